@@ -1,0 +1,125 @@
+#include "mailbox.hpp"
+
+#include "runtime_dir.hpp"
+#include "unique_fd.hpp"
+#include "utf16.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace vorlane {
+
+namespace layout = mailbox_layout;
+
+namespace {
+
+// Creates the block under a temporary name and links it into place, so that
+// no process ever maps a short file. Losing the race to another process is
+// fine: the caller then opens the winner's file.
+void createIfMissing(const std::string &folder, const std::string &path) {
+    std::string temp = folder + "/.mailbox-XXXXXX";
+    UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd)
+        return;
+    if (fchmod(fd.get(), 0600) == 0 && ftruncate(fd.get(), layout::kSize) == 0)
+        (void)link(temp.c_str(), path.c_str());
+    unlink(temp.c_str());
+}
+
+UniqueFd openExisting(const std::string &path) {
+    return UniqueFd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+}
+
+bool isOurBlock(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+           static_cast<std::size_t>(st.st_size) == layout::kSize;
+}
+
+} // namespace
+
+std::optional<Mailbox> Mailbox::open() {
+    auto folder = runtimeDir();
+    if (!folder)
+        return std::nullopt;
+    return openIn(*folder);
+}
+
+std::optional<Mailbox> Mailbox::openIn(const std::string &folder) {
+    const std::string path = folder + "/" + kMailboxName;
+    UniqueFd fd = openExisting(path);
+    if (!fd && errno == ENOENT) {
+        createIfMissing(folder, path);
+        fd = openExisting(path);
+    }
+    if (!fd || !isOurBlock(fd.get()))
+        return std::nullopt;
+    void *view = mmap(nullptr, layout::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (view == MAP_FAILED)
+        return std::nullopt;
+    return Mailbox(static_cast<unsigned char *>(view));
+}
+
+Mailbox::Mailbox(Mailbox &&other) noexcept : base_(std::exchange(other.base_, nullptr)) {}
+
+Mailbox &Mailbox::operator=(Mailbox &&other) noexcept {
+    if (this != &other) {
+        if (base_)
+            munmap(base_, layout::kSize);
+        base_ = std::exchange(other.base_, nullptr);
+    }
+    return *this;
+}
+
+Mailbox::~Mailbox() {
+    if (base_)
+        munmap(base_, layout::kSize);
+}
+
+uint32_t Mailbox::load32(std::size_t offset) const {
+    const unsigned char *p = base_ + offset;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void Mailbox::store32(std::size_t offset, uint32_t value) {
+    unsigned char *p = base_ + offset;
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+unsigned char *Mailbox::slot(Slot s) const {
+    return base_ + (s == Slot::ArgText ? layout::kArgText : layout::kRetText);
+}
+
+void Mailbox::writeText(Slot s, std::u16string_view text) {
+    unsigned char *p = slot(s);
+    const std::size_t units = cutWithoutSplittingPair(text, layout::kMaxTextUnits);
+    for (std::size_t i = 0; i < units; ++i) {
+        p[2 * i] = static_cast<unsigned char>(text[i] & 0xFF);
+        p[2 * i + 1] = static_cast<unsigned char>(text[i] >> 8);
+    }
+    std::memset(p + 2 * units, 0, layout::kSlotBytes - 2 * units);
+}
+
+void Mailbox::writeText(Slot s, std::string_view utf8) { writeText(s, toUtf16(utf8)); }
+
+std::u16string Mailbox::readText(Slot s) const {
+    const unsigned char *p = slot(s);
+    std::u16string text;
+    for (std::size_t i = 0; i < layout::kSlotUnits; ++i) {
+        const char16_t unit = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        if (unit == 0)
+            break;
+        text += unit;
+    }
+    return text;
+}
+
+std::string Mailbox::readTextUtf8(Slot s) const { return toUtf8(readText(s)); }
+
+} // namespace vorlane

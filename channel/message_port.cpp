@@ -1,0 +1,130 @@
+#include "message_port.hpp"
+
+#include "runtime_dir.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace vorlane {
+
+namespace {
+
+UniqueFd connectTo(uint32_t handle) {
+    auto path = portPath(handle);
+    sockaddr_un addr{};
+    if (!path || path->size() >= sizeof addr.sun_path)
+        return {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path->c_str(), path->size() + 1);
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd)
+        return {};
+    int rc;
+    do {
+        rc = connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? std::move(fd) : UniqueFd{};
+}
+
+// An idle connection the peer has closed reads as readable (EOF).
+bool peerClosed(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) != 0;
+}
+
+} // namespace
+
+std::optional<std::string> portPath(uint32_t handle) {
+    auto folder = runtimeDir();
+    if (!folder)
+        return std::nullopt;
+    return *folder + "/port-" + std::to_string(handle);
+}
+
+int32_t sendMessage(uint32_t handle, uint32_t number, uint32_t wParam, uint32_t lParam) {
+    PortClient client;
+    auto reply = client.send(handle, {number, wParam, lParam, wire::Delivery::Send, {}});
+    return reply ? reply->result : 0;
+}
+
+int postMessage(uint32_t handle, uint32_t number, uint32_t wParam, uint32_t lParam) {
+    PortClient client;
+    return client.post(handle, {number, wParam, lParam, wire::Delivery::Post, {}}) ? 1 : 0;
+}
+
+bool PortClient::ensureConnected(uint32_t handle) {
+    if (fd_ && handle_ == handle && !peerClosed(fd_.get()))
+        return true;
+    drop();
+    fd_ = connectTo(handle);
+    handle_ = handle;
+    return static_cast<bool>(fd_);
+}
+
+void PortClient::drop() {
+    fd_.reset();
+    handle_ = 0;
+}
+
+bool PortClient::writeFrame(const std::string &frame) {
+    std::size_t done = 0;
+    while (done < frame.size()) {
+        ssize_t n = ::send(fd_.get(), frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<wire::Reply> PortClient::readReply() {
+    wire::FrameReader reader;
+    char chunk[64 * 1024];
+    for (;;) {
+        if (auto reply = reader.nextReply())
+            return reply;
+        if (reader.failed())
+            return std::nullopt;
+        ssize_t n = ::read(fd_.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        reader.feed(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+std::optional<wire::Reply> PortClient::send(uint32_t handle, const wire::Message &message) {
+    if (handle == 0 || !ensureConnected(handle))
+        return std::nullopt;
+    wire::Message sent = message;
+    sent.delivery = wire::Delivery::Send;
+    // No time-out: the caller waits for the handler, however long it takes.
+    std::optional<wire::Reply> reply;
+    if (writeFrame(wire::encodeMessage(sent)))
+        reply = readReply();
+    if (!reply)
+        drop();
+    return reply;
+}
+
+bool PortClient::post(uint32_t handle, const wire::Message &message) {
+    if (handle == 0)
+        return true;
+    if (!ensureConnected(handle))
+        return false;
+    wire::Message posted = message;
+    posted.delivery = wire::Delivery::Post;
+    if (writeFrame(wire::encodeMessage(posted)))
+        return true;
+    drop();
+    return false;
+}
+
+} // namespace vorlane

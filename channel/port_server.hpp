@@ -1,0 +1,64 @@
+#pragma once
+#include "message_wire.hpp"
+
+#include <glib.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorlane {
+
+class PortConnection;
+
+// The answer owed to the sender of one sent message. Whoever holds it replies
+// once; if it is dropped unanswered the sender gets the result 0, so a failed
+// handler never leaves a page waiting forever.
+class PendingReply {
+public:
+    PendingReply() = default;
+    explicit PendingReply(std::shared_ptr<PortConnection> connection);
+    PendingReply(PendingReply &&) noexcept = default;
+    PendingReply &operator=(PendingReply &&) noexcept;
+    PendingReply(const PendingReply &) = delete;
+    PendingReply &operator=(const PendingReply &) = delete;
+    ~PendingReply();
+
+    void send(const wire::Reply &reply);
+
+private:
+    std::shared_ptr<PortConnection> connection_;
+};
+
+// Listens on the message port of one handle and hands every message to the
+// owner on the GLib main context of the calling thread. Only processes of the
+// same user may connect.
+class PortServer {
+public:
+    using Handler = std::function<void(wire::Message &&, PendingReply)>;
+
+    // Empty when the port cannot be bound (no runtime folder, another live
+    // owner of the same handle).
+    static std::unique_ptr<PortServer> listen(uint32_t handle, Handler handler);
+    ~PortServer();
+    PortServer(const PortServer &) = delete;
+    PortServer &operator=(const PortServer &) = delete;
+
+    uint32_t handle() const { return handle_; }
+
+private:
+    PortServer(uint32_t handle, int fd, std::string path, Handler handler);
+    static gboolean onAcceptReady(gint fd, GIOCondition condition, gpointer self);
+    void accept();
+
+    uint32_t handle_;
+    int listenFd_;
+    std::string path_;
+    std::shared_ptr<Handler> handler_;
+    unsigned sourceId_ = 0;
+    std::vector<std::weak_ptr<PortConnection>> connections_;
+};
+
+} // namespace vorlane

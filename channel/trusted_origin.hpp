@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vorlane {
+
+// Which frames may see the script bridge: pages of the installed bundle
+// (file: URLs inside the "skin" folder) and the maker's site (same scheme,
+// host and port). Everything else, remote or local, does not.
+class TrustedOrigins {
+public:
+    TrustedOrigins(std::string bundleFolder, std::string_view siteUrl);
+
+    bool allows(std::string_view frameUri) const;
+
+private:
+    std::string bundleFolder_; // absolute, without a trailing slash
+    std::string siteScheme_;
+    std::string siteHost_;
+    int sitePort_ = -1;
+};
+
+} // namespace vorlane

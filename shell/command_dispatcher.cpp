@@ -1,0 +1,71 @@
+#include "command_dispatcher.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+namespace vorlane {
+
+CommandDispatcher::~CommandDispatcher() {
+    if (idleId_ != 0)
+        g_source_remove(idleId_);
+}
+
+void CommandDispatcher::add(uint32_t number, CommandHandler handler) {
+    handlers_[number] = std::move(handler);
+}
+
+wire::Reply CommandDispatcher::dispatch(const wire::Message &message) {
+    auto handler = handlers_.find(message.number);
+    if (handler == handlers_.end())
+        return {};
+    // A payload we cannot read is no argument at all: the mailbox's then.
+    CommandContext context(mailbox_,
+                           wire::decodeCommandData(message.payload).value_or(wire::CommandData{}));
+    try {
+        // A copy: a handler may replace handlers while nested loops run.
+        CommandHandler run = handler->second;
+        run(context);
+    } catch (const std::exception &error) {
+        appException(message.number, error.what());
+        return {};
+    } catch (...) {
+        appException(message.number, "unknown error");
+        return {};
+    }
+    return {0, wire::encodeCommandData(context.reply())};
+}
+
+void CommandDispatcher::post(wire::Message message) {
+    posted_.push_back(std::move(message));
+    if (idleId_ == 0)
+        idleId_ = g_idle_add_full(G_PRIORITY_DEFAULT, &CommandDispatcher::runPosted, this, nullptr);
+}
+
+gboolean CommandDispatcher::runPosted(gpointer data) {
+    auto *self = static_cast<CommandDispatcher *>(data);
+    // One message per turn of the loop, as a message queue would deliver them.
+    wire::Message message = std::move(self->posted_.front());
+    self->posted_.pop_front();
+    const bool more = !self->posted_.empty();
+    if (!more)
+        self->idleId_ = 0;
+    self->dispatch(message);
+    return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void appException(uint32_t number, const char *what) noexcept {
+    const char *logPath = std::getenv("VORLANE_LOG");
+    if (!logPath || !*logPath)
+        return;
+    if (FILE *log = std::fopen(logPath, "a")) {
+        const std::time_t now = std::time(nullptr);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+        std::fprintf(log, "%s command %u: %s\n", stamp, number, what);
+        std::fclose(log);
+    }
+}
+
+} // namespace vorlane

@@ -1,0 +1,67 @@
+#include "channel/integer_text.hpp"
+#include "channel/trusted_origin.hpp"
+#include "channel/utf16.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+TEST(IntegerText, RunTimeConversionRules) {
+    const struct {
+        const char *text;
+        std::optional<int32_t> expected;
+    } cases[] = {
+        {"3", 3},           {"-12", -12},       {"+5", 5},          {"  42", 42},
+        {"$1F", 31},        {"0x10", 16},       {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},             {"2147483648", std::nullopt},
+        {"", std::nullopt}, {"abc", std::nullopt}, {"3 ", std::nullopt},
+        {"3.0", std::nullopt}, {"-", std::nullopt}, {"0x", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseIntegerText(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(TrustedOrigins, OnlyTheBundleAndTheMakersSite) {
+    const TrustedOrigins origins("/opt/vorlane/skin/", "http://127.0.0.2:8080");
+    const struct {
+        const char *uri;
+        bool allowed;
+    } cases[] = {
+        {"file:///opt/vorlane/skin/top/index.html", true},
+        {"file:///opt/vorlane/skin/a%20b.html", true},
+        {"http://127.0.0.2:8080/index.php/vorlane/login", true},
+        {"HTTP://127.0.0.2:8080/x", true},
+        {"http://127.0.0.2:8081/", false},
+        {"https://127.0.0.2:8080/", false},
+        {"http://127.0.0.3:8080/", false},
+        {"http://127.0.0.2.evil.example:8080/", false},
+        {"file:///opt/vorlane/skinny/page.html", false},
+        {"file:///opt/vorlane/skin/../secret.html", false},
+        {"file:///opt/vorlane/skin/top/%2E%2E/%2E%2E/x.html", false},
+        {"file:///tmp/page.html", false},
+        {"about:blank", false},
+        {"data:text/html,hi", false},
+        {"not a uri", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(origins.allows(c.uri), c.allowed) << c.uri;
+
+    const TrustedOrigins defaultPort("/s", "https://www.example.com");
+    EXPECT_TRUE(defaultPort.allows("https://www.example.com:443/a"));
+    EXPECT_FALSE(defaultPort.allows("http://www.example.com/a"));
+}
+
+TEST(Utf16, ConversionAndCutting) {
+    EXPECT_EQ(toUtf16("a禾\U0001F600"), u"a禾\U0001F600");
+    EXPECT_EQ(toUtf8(u"a禾\U0001F600"), "a禾\U0001F600");
+    EXPECT_EQ(toUtf16("\xFF"), u"\uFFFD");
+    EXPECT_EQ(toUtf8(std::u16string(1, char16_t(0xD800))), "\uFFFD");
+    EXPECT_EQ(cutWithoutSplittingPair(u"ab\U0001F600", 3), 2u);
+    EXPECT_EQ(cutWithoutSplittingPair(u"ab\U0001F600", 4), 4u);
+    EXPECT_EQ(cutWithoutSplittingPair(u"abc", 2), 2u);
+}
+
+} // namespace
+} // namespace vorlane
