@@ -1,0 +1,55 @@
+// The main program with test handlers in place of the commands that later
+// parts of the product answer, and the pages named on its command line in
+// place of the start pages.
+#include "channel/command_table.hpp"
+#include "shell/top_main.hpp"
+#include "startup/program.hpp"
+
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+
+using namespace vorlane;
+
+namespace {
+
+void waitInNestedLoop(std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until)
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(500);
+}
+
+void addTestHandlers(TtopMain &main, std::vector<std::string> pages) {
+    static std::map<uint32_t, int> received;
+    auto &d = main.dispatcher();
+    d.add(window_message::StartPages, [&main, pages](CommandContext &) {
+        for (const auto &page : pages)
+            main.pages().addPage(page);
+    });
+    d.add(command::GetMmid, [](CommandContext &c) { c.replyText("mmid-reply"); });
+    d.add(command::GetTkInfo, [](CommandContext &c) { c.replyNumber(42); });
+    d.add(command::GetRpt, [](CommandContext &) { ++received[command::GetRpt]; });
+    d.add(command::WMove, [](CommandContext &) { ++received[command::WMove]; });
+    // Reads its argument again after a nested wait: a call from another page
+    // in between must not change what this one sees.
+    d.add(command::Search, [](CommandContext &c) {
+        ++received[command::Search];
+        if (c.argText().starts_with("slow:"))
+            waitInNestedLoop(std::chrono::milliseconds(400));
+        c.replyText("echo:" + c.argText());
+    });
+    d.add(command::Promotioninfo, [](CommandContext &c) {
+        c.replyText(std::to_string(received[static_cast<uint32_t>(std::stoul(c.argText()))]));
+    });
+    d.add(command::SendQQMsg, [&main](CommandContext &c) {
+        main.pages().runScript("window.postedArg(" + nlohmann::json(c.argText()).dump() + ");");
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> pages(argv + 1, argv + argc);
+    return runProgram(argc, argv, [&pages](TtopMain &main) { addTestHandlers(main, pages); });
+}
