@@ -1,0 +1,90 @@
+#include "product_record.hpp"
+
+#include "script_text.hpp"
+
+#include <array>
+
+namespace vorlane::sheet {
+
+namespace {
+
+struct Field {
+    std::string_view opening; // text before the value, its key included
+    int standardColumn;
+    int highCommissionColumn;
+};
+
+// The record's keys, in order, with the column feeding each.
+constexpr std::array<Field, 12> kFields{{
+    {"{gid:\"", 0, 0},
+    {"\",name:\"", 1, 1},
+    {"\",pic:\"", 2, 2},
+    {"\",url:\"", 3, 3},
+    {"\",price:\"", 5, 5},
+    {"\",commissionRate:\"", 7, 10},
+    {"\",commission:\"", 8, 11},
+    {"\",shortUrl:\"", 10, 15},
+    {"\",taoToken:\"", 12, 17},
+    {"\",couponInfo:\"", 15, 20},
+    {"\",couponTaoToken:\"", 19, 24},
+    {"\",couponShotUrl:\"", 20, 25},
+}};
+
+constexpr std::string_view kHighCommissionHeader = "活动状态";
+constexpr int kLayoutColumn = 9; // J
+
+bool isTrimmed(unsigned char c) {
+    return c <= 0x20 || c == 0x7F;
+}
+
+void appendRecord(std::string &out, const Worksheet &sheet, ExportLayout layout, uint32_t row) {
+    const bool high = layout == ExportLayout::HighCommission;
+    std::string cell;
+    for (const Field &field : kFields) {
+        out += field.opening;
+        cell.clear();
+        sheet.appendText(cell, high ? field.highCommissionColumn : field.standardColumn, row);
+        appendScriptString(out, cell);
+    }
+    out += high ? "\",isHeightCom:true}" : "\",isHeightCom:false}";
+}
+
+} // namespace
+
+std::string_view trimHeader(std::string_view text) {
+    while (!text.empty() && isTrimmed(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && isTrimmed(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+ExportLayout detectLayout(const Worksheet &sheet) {
+    const std::string header = sheet.text(kLayoutColumn, 0);
+    return trimHeader(header) == kHighCommissionHeader ? ExportLayout::HighCommission
+                                                       : ExportLayout::Standard;
+}
+
+std::string productRecord(const Worksheet &sheet, ExportLayout layout, uint32_t row) {
+    std::string out;
+    appendRecord(out, sheet, layout, row);
+    return out;
+}
+
+std::string productList(const Worksheet &sheet) {
+    const uint32_t last = sheet.lastRow();
+    if (last == 0)
+        return "[]";
+    const ExportLayout layout = detectLayout(sheet);
+    std::string out = "[";
+    out.reserve(size_t{last} * 400);
+    for (uint32_t row = 1; row <= last; ++row) {
+        if (row > 1)
+            out += ',';
+        appendRecord(out, sheet, layout, row);
+    }
+    out += ']';
+    return out;
+}
+
+} // namespace vorlane::sheet

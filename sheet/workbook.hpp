@@ -1,0 +1,40 @@
+#pragma once
+
+#include "byte_reader.hpp"
+#include "read_error.hpp"
+#include "read_limits.hpp"
+#include "worksheet.hpp"
+
+#include <filesystem>
+
+namespace vorlane::sheet {
+
+enum class WorkbookFormat { Xls, Xlsx, Unknown };
+
+// Told by the first bytes, never by the file name: a compound document
+// (Excel 97-2003, Excel 5) or a zip package (Office Open XML).
+WorkbookFormat detectFormat(Bytes head);
+
+// The first worksheet of a workbook held in memory, in either format.
+Expected<Worksheet> readWorkbook(Bytes file, const ReadLimits &limits = {});
+
+// The window's spreadsheet component: one workbook, of which only the
+// first worksheet is kept. Starts as an empty workbook.
+class Workbook {
+public:
+    void clear() { sheet_ = Worksheet(); }
+    void setFileName(std::filesystem::path path) { fileName_ = std::move(path); }
+    const std::filesystem::path &fileName() const { return fileName_; }
+
+    // Loads the workbook at fileName(). On failure the content is left as
+    // it was.
+    Status read(const ReadLimits &limits = {});
+
+    const Worksheet &firstSheet() const { return sheet_; }
+
+private:
+    std::filesystem::path fileName_;
+    Worksheet sheet_;
+};
+
+} // namespace vorlane::sheet

@@ -1,0 +1,100 @@
+#include "worksheet.hpp"
+
+#include "number_text.hpp"
+
+#include <algorithm>
+
+namespace vorlane::sheet {
+
+namespace {
+
+bool before(const Cell &a, const Cell &b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+}
+
+} // namespace
+
+void Worksheet::push(Cell cell) {
+    if (cell.col >= kMaxColumns)
+        return;
+    if (!cells_.empty() && !before(cells_.back(), cell))
+        ordered_ = false;
+    cells_.push_back(cell);
+}
+
+void Worksheet::setNumber(uint32_t row, uint32_t col, double value) {
+    Cell cell{row, static_cast<uint16_t>(col), CellKind::Number, false, {}};
+    cell.number = value;
+    push(cell);
+}
+
+void Worksheet::setText(uint32_t row, uint32_t col, std::string_view text) {
+    setTextId(row, col, strings_.add(text));
+}
+
+void Worksheet::setTextId(uint32_t row, uint32_t col, uint32_t id) {
+    Cell cell{row, static_cast<uint16_t>(col), CellKind::Text, false, {}};
+    cell.text = id;
+    push(cell);
+}
+
+void Worksheet::setBoolean(uint32_t row, uint32_t col, bool value) {
+    push(Cell{row, static_cast<uint16_t>(col), CellKind::Boolean, value, {}});
+}
+
+void Worksheet::setError(uint32_t row, uint32_t col) {
+    push(Cell{row, static_cast<uint16_t>(col), CellKind::Error, false, {}});
+}
+
+void Worksheet::finish() {
+    if (ordered_)
+        return;
+    std::stable_sort(cells_.begin(), cells_.end(), before);
+    // Keep the last of equal cells: walk back to front.
+    auto out = cells_.rbegin();
+    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it) {
+        if (out != cells_.rbegin() && !before(*it, *(out - 1)))
+            continue;
+        *out++ = *it;
+    }
+    cells_.erase(cells_.begin(), cells_.begin() + (cells_.rend() - out));
+    ordered_ = true;
+}
+
+const Cell *Worksheet::find(int64_t col, int64_t row) const {
+    if (col < 0 || col >= kMaxColumns || row < 0 || row > UINT32_MAX)
+        return nullptr;
+    const Cell key{
+        static_cast<uint32_t>(row), static_cast<uint16_t>(col), CellKind::Error, false, {}};
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), key, before);
+    if (it == cells_.end() || it->row != key.row || it->col != key.col)
+        return nullptr;
+    return &*it;
+}
+
+void Worksheet::appendText(std::string &out, int64_t col, int64_t row) const {
+    const Cell *cell = find(col, row);
+    if (!cell)
+        return;
+    switch (cell->kind) {
+    case CellKind::Number:
+        appendNumberText(out, cell->number);
+        break;
+    case CellKind::Text:
+        out += strings_.at(cell->text);
+        break;
+    case CellKind::Boolean:
+        out += cell->flag ? "TRUE" : "FALSE";
+        break;
+    case CellKind::Error:
+        break;
+    }
+}
+
+std::string Worksheet::text(int64_t col, int64_t row) const {
+    std::string out;
+    appendText(out, col, row);
+    return out;
+}
+
+} // namespace vorlane::sheet

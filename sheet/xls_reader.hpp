@@ -1,0 +1,18 @@
+#pragma once
+
+#include "byte_reader.hpp"
+#include "read_error.hpp"
+#include "read_limits.hpp"
+#include "worksheet.hpp"
+
+namespace vorlane::sheet {
+
+// The first worksheet of an Excel 97-2003 (BIFF8) or Excel 5/95 (BIFF5)
+// workbook, given the whole compound-document file.
+Expected<Worksheet> readXls(Bytes document, const ReadLimits &limits = {});
+
+// The same from the workbook stream itself (tests and fuzzing reach the
+// record reader directly this way).
+Expected<Worksheet> readBiffStream(Bytes stream);
+
+} // namespace vorlane::sheet

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "read_error.hpp"
+#include "zip_archive.hpp"
+
+#include <string_view>
+
+namespace vorlane::sheet {
+
+// Element events of one XML part, with names stripped of their namespace
+// prefix ("x:c" and "c" alike).
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    virtual void start(std::string_view name, const char **attributes) = 0;
+    virtual void end(std::string_view name) = 0;
+    virtual void text(std::string_view) {}
+};
+
+// The value of the attribute with this local name, or nullptr.
+const char *attribute(const char **attributes, std::string_view name);
+
+// Parses a zip entry as it inflates, without holding the whole part.
+Status parseXmlPart(const ZipArchive &zip, const std::string &path, InflateBudget &budget,
+                    XmlHandler &handler);
+
+} // namespace vorlane::sheet

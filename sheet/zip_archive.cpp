@@ -1,0 +1,80 @@
+#include "zip_archive.hpp"
+
+#include <vector>
+
+namespace vorlane::sheet {
+
+namespace {
+
+struct ZipErrorScope {
+    zip_error_t error;
+    ZipErrorScope() { zip_error_init(&error); }
+    ~ZipErrorScope() { zip_error_fini(&error); }
+};
+
+struct SourceFree {
+    void operator()(zip_source_t *source) const { zip_source_free(source); }
+};
+
+struct FileClose {
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+
+} // namespace
+
+Expected<ZipArchive> ZipArchive::open(Bytes data) {
+    ZipErrorScope scope;
+    std::unique_ptr<zip_source_t, SourceFree> source(
+        zip_source_buffer_create(data.data(), data.size(), 0, &scope.error));
+    if (!source)
+        return ReadError::CannotOpen;
+    zip_t *zip = zip_open_from_source(source.get(), ZIP_RDONLY, &scope.error);
+    if (!zip)
+        return ReadError::Corrupt;
+    source.release(); // the archive owns it now
+    return ZipArchive(zip);
+}
+
+std::optional<zip_uint64_t> ZipArchive::locate(const std::string &name) const {
+    zip_int64_t index = zip_name_locate(zip_.get(), name.c_str(), 0);
+    if (index < 0)
+        index = zip_name_locate(zip_.get(), name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return std::nullopt;
+    return static_cast<zip_uint64_t>(index);
+}
+
+zip_uint64_t ZipArchive::entryCount() const {
+    const zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
+    return count < 0 ? 0 : static_cast<zip_uint64_t>(count);
+}
+
+std::string ZipArchive::entryName(zip_uint64_t index) const {
+    const char *name = zip_get_name(zip_.get(), index, 0);
+    return name ? name : "";
+}
+
+Status ZipArchive::read(zip_uint64_t index, InflateBudget &budget, const Sink &sink) const {
+    std::unique_ptr<zip_file_t, FileClose> file(zip_fopen_index(zip_.get(), index, 0));
+    if (!file) {
+        const int code = zip_error_code_zip(zip_get_error(zip_.get()));
+        return code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP
+                   ? ReadError::Encrypted
+                   : ReadError::Corrupt;
+    }
+    std::vector<char> chunk(size_t{1} << 16);
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), chunk.data(), chunk.size());
+        if (n < 0)
+            return ReadError::Corrupt;
+        if (n == 0)
+            return ok();
+        if (static_cast<size_t>(n) > budget.left)
+            return ReadError::TooLarge;
+        budget.left -= static_cast<size_t>(n);
+        if (auto status = sink(std::string_view(chunk.data(), static_cast<size_t>(n))); !status)
+            return status;
+    }
+}
+
+} // namespace vorlane::sheet

@@ -1,0 +1,56 @@
+#include "fixtures.hpp"
+#include "xlsx_reader.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vorlane::sheet {
+namespace {
+
+using test::fixtureBytes;
+
+TEST(XlsxReader, PartsFoundThroughRelationshipsAndEveryCellForm) {
+    const auto bytes = fixtureBytes("crafted_parts.xlsx");
+    auto sheet = readXlsx(bytes);
+    ASSERT_TRUE(sheet) << describe(sheet.error());
+    // The first worksheet in the workbook's order (the chart sheet before
+    // it is not one), reached through an absolute target.
+    EXPECT_EQ(sheet->text(0, 0), "plain");
+    EXPECT_EQ(sheet->text(2, 0), "rich text"); // runs joined, phonetic run left out
+    // Row and cells without r follow on from the previous ones.
+    EXPECT_EQ(sheet->text(0, 1), "a\r\nb_x0041_c\xF0\x9F\x98\x80");
+    EXPECT_EQ(sheet->text(1, 1), "inline");
+    EXPECT_EQ(sheet->text(2, 1), "7");
+    EXPECT_EQ(sheet->text(1, 4), "xy");
+    EXPECT_EQ(sheet->text(2, 4), ""); // formula without a stored result
+    EXPECT_EQ(sheet->text(3, 4), "TRUE");
+    EXPECT_EQ(sheet->text(4, 4), ""); // error value
+    EXPECT_EQ(sheet->text(5, 4), ""); // shared string index past the table
+    EXPECT_EQ(sheet->lastRow(), 4u);  // the dimension (A1:A1) is not believed
+}
+
+TEST(XlsxReader, DatesOf1904SystemMoveOntoThe1900DayNumbers) {
+    const auto bytes = fixtureBytes("dates_1904.xlsx");
+    auto sheet = readXlsx(bytes);
+    ASSERT_TRUE(sheet) << describe(sheet.error());
+    EXPECT_EQ(sheet->text(0, 1), "45366");
+    EXPECT_EQ(sheet->text(0, 2), "7.5");
+}
+
+TEST(XlsxReader, InflatedSizeIsCapped) {
+    const auto bytes = fixtureBytes("inflates_16mb.xlsx");
+    auto capped = readXlsx(bytes, ReadLimits{.maxInflatedBytes = 1 << 20});
+    ASSERT_FALSE(capped);
+    EXPECT_EQ(capped.error(), ReadError::TooLarge);
+    EXPECT_TRUE(readXlsx(bytes)); // within the default cap it is just an empty sheet
+}
+
+TEST(XlsxReader, DamagedPackagesFailCleanly) {
+    const auto whole = fixtureBytes("standard.xlsx");
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + whole.size() / 2);
+    EXPECT_FALSE(readXlsx(cut));
+    auto notZip = readXlsx(fixtureBytes("not_a_workbook.xls"));
+    EXPECT_FALSE(notZip);
+}
+
+} // namespace
+} // namespace vorlane::sheet
