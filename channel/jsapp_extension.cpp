@@ -5,6 +5,7 @@
 #include "integer_text.hpp"
 #include "jsapp_installer.hpp"
 #include "mailbox.hpp"
+#include "malloc_tuning.hpp"
 #include "trusted_origin.hpp"
 
 #include <cmath>
@@ -142,6 +143,7 @@ webkit_web_extension_initialize_with_user_data(WebKitWebExtension *, const GVari
     auto mailbox = Mailbox::open();
     if (!mailbox)
         return;
+    keepFreedMemoryForReuse();
     static ExtensionState instance(std::move(*mailbox), TrustedOrigins(bundle, site));
     state = &instance;
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",

@@ -4,6 +4,7 @@
 #include "unique_fd.hpp"
 #include "utf16.hpp"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -96,27 +97,71 @@ unsigned char *Mailbox::slot(Slot s) const {
     return base_ + (s == Slot::ArgText ? layout::kArgText : layout::kRetText);
 }
 
+namespace {
+
+char16_t unitAt(const unsigned char *slot, std::size_t i) {
+    return static_cast<char16_t>(slot[2 * i] | (slot[2 * i + 1] << 8));
+}
+
+// The slot is UTF-16LE: on a little-endian host the units copy as they are.
+void storeUnits(unsigned char *slot, const char16_t *units, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(slot, units, count * 2);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            slot[2 * i] = static_cast<unsigned char>(units[i] & 0xFF);
+            slot[2 * i + 1] = static_cast<unsigned char>(units[i] >> 8);
+        }
+    }
+}
+
+void loadUnits(const unsigned char *slot, char16_t *units, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(units, slot, count * 2);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            units[i] = unitAt(slot, i);
+    }
+}
+
+// Every writer leaves the slot zero after its text, so clearing on from the
+// new text's end up to the old text's end leaves the whole slot as a full
+// clear would, without touching 200 KB on every command.
+void clearAfter(unsigned char *slot, std::size_t units) {
+    while (units < layout::kSlotUnits && unitAt(slot, units) != 0) {
+        slot[2 * units] = slot[2 * units + 1] = 0;
+        ++units;
+    }
+}
+
+} // namespace
+
 void Mailbox::writeText(Slot s, std::u16string_view text) {
     unsigned char *p = slot(s);
     const std::size_t units = cutWithoutSplittingPair(text, layout::kMaxTextUnits);
-    for (std::size_t i = 0; i < units; ++i) {
-        p[2 * i] = static_cast<unsigned char>(text[i] & 0xFF);
-        p[2 * i + 1] = static_cast<unsigned char>(text[i] >> 8);
-    }
-    std::memset(p + 2 * units, 0, layout::kSlotBytes - 2 * units);
+    storeUnits(p, text.data(), units);
+    clearAfter(p, units);
 }
 
-void Mailbox::writeText(Slot s, std::string_view utf8) { writeText(s, toUtf16(utf8)); }
+void Mailbox::writeText(Slot s, std::string_view utf8) {
+    unsigned char *p = slot(s);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Straight into the mapped slot: replies run to hundreds of kilobytes.
+        const std::size_t units =
+            toUtf16Into(utf8, reinterpret_cast<char16_t *>(p), layout::kMaxTextUnits);
+        clearAfter(p, units);
+    } else {
+        writeText(s, std::u16string_view(toUtf16(utf8)));
+    }
+}
 
 std::u16string Mailbox::readText(Slot s) const {
     const unsigned char *p = slot(s);
-    std::u16string text;
-    for (std::size_t i = 0; i < layout::kSlotUnits; ++i) {
-        const char16_t unit = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
-        if (unit == 0)
-            break;
-        text += unit;
-    }
+    std::size_t units = 0;
+    while (units < layout::kSlotUnits && unitAt(p, units) != 0)
+        ++units;
+    std::u16string text(units, u'\0');
+    loadUnits(p, text.data(), units);
     return text;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -30,12 +29,6 @@ UniqueFd connectTo(uint32_t handle) {
     return rc == 0 ? std::move(fd) : UniqueFd{};
 }
 
-// An idle connection the peer has closed reads as readable (EOF).
-bool peerClosed(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) != 0;
-}
-
 } // namespace
 
 std::optional<std::string> portPath(uint32_t handle) {
@@ -57,7 +50,7 @@ int postMessage(uint32_t handle, uint32_t number, uint32_t wParam, uint32_t lPar
 }
 
 bool PortClient::ensureConnected(uint32_t handle) {
-    if (fd_ && handle_ == handle && !peerClosed(fd_.get()))
+    if (fd_ && handle_ == handle)
         return true;
     drop();
     fd_ = connectTo(handle);
@@ -81,6 +74,15 @@ bool PortClient::writeFrame(const std::string &frame) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// A kept connection may have outlived its listener; a write that fails has
+// delivered nothing, so one fresh connection may try again.
+bool PortClient::writeFrameOrReconnect(uint32_t handle, const std::string &frame) {
+    if (writeFrame(frame))
+        return true;
+    drop();
+    return ensureConnected(handle) && writeFrame(frame);
 }
 
 std::optional<wire::Reply> PortClient::readReply() {
@@ -107,7 +109,7 @@ std::optional<wire::Reply> PortClient::send(uint32_t handle, const wire::Message
     sent.delivery = wire::Delivery::Send;
     // No time-out: the caller waits for the handler, however long it takes.
     std::optional<wire::Reply> reply;
-    if (writeFrame(wire::encodeMessage(sent)))
+    if (writeFrameOrReconnect(handle, wire::encodeMessage(sent)))
         reply = readReply();
     if (!reply)
         drop();
@@ -121,7 +123,7 @@ bool PortClient::post(uint32_t handle, const wire::Message &message) {
         return false;
     wire::Message posted = message;
     posted.delivery = wire::Delivery::Post;
-    if (writeFrame(wire::encodeMessage(posted)))
+    if (writeFrameOrReconnect(handle, wire::encodeMessage(posted)))
         return true;
     drop();
     return false;

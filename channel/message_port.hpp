@@ -30,6 +30,7 @@ public:
 private:
     bool ensureConnected(uint32_t handle);
     bool writeFrame(const std::string &frame);
+    bool writeFrameOrReconnect(uint32_t handle, const std::string &frame);
     std::optional<wire::Reply> readReply();
     void drop();
 

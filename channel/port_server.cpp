@@ -98,6 +98,9 @@ private:
             ssize_t n = ::recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
             if (n > 0) {
                 reader_.feed(chunk, static_cast<std::size_t>(n));
+                // A short read emptied the socket: no need to ask again.
+                if (static_cast<std::size_t>(n) < sizeof chunk)
+                    return true;
                 continue;
             }
             if (n < 0 && errno == EINTR)

@@ -1,6 +1,7 @@
 #include "utf16.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vorlane {
 
@@ -60,29 +61,58 @@ bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 } // namespace
 
-std::u16string toUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
+std::size_t toUtf16Into(std::string_view utf8, char16_t *out, std::size_t capacity) {
+    std::size_t written = 0;
     std::size_t i = 0;
-    while (i < utf8.size()) {
+    while (i < utf8.size() && written < capacity) {
+        // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+        while (i + 8 <= utf8.size() && written + 8 <= capacity) {
+            uint64_t block;
+            std::memcpy(&block, utf8.data() + i, 8);
+            if (block & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[written + k] = static_cast<unsigned char>(utf8[i + k]);
+            i += 8;
+            written += 8;
+        }
+        if (i >= utf8.size() || written >= capacity)
+            break;
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            out[written++] = byte;
+            ++i;
+            continue;
+        }
         char32_t cp = decodeUtf8(utf8, i);
         if (cp >= 0x10000) {
+            if (written + 2 > capacity)
+                break;
             cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            out[written++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            out[written++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out += static_cast<char16_t>(cp);
+            out[written++] = static_cast<char16_t>(cp);
         }
     }
+    return written;
+}
+
+std::u16string toUtf16(std::string_view utf8) {
+    // One unit per byte at most.
+    std::u16string out(utf8.size(), u'\0');
+    out.resize(toUtf16Into(utf8, out.data(), out.size()));
     return out;
 }
 
 std::string toUtf8(std::u16string_view utf16) {
     std::string out;
-    out.reserve(utf16.size() * 3 / 2);
+    out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         const char16_t u = utf16[i];
-        if (isHigh(u) && i + 1 < utf16.size() && isLow(utf16[i + 1])) {
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+        } else if (isHigh(u) && i + 1 < utf16.size() && isLow(utf16[i + 1])) {
             appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
             ++i;
         } else if (isHigh(u) || isLow(u)) {

@@ -8,8 +8,12 @@ PageHost::PageHost(const BrowserEnvironment &browser)
     : browser_(browser), stack_(GTK_WIDGET(g_object_ref_sink(gtk_stack_new()))) {}
 
 PageHost::~PageHost() {
-    for (auto &[id, view] : views_)
+    // The views may already be out of a destroyed window; our references
+    // keep them valid until here.
+    for (auto &[id, view] : views_) {
         g_signal_handlers_disconnect_by_data(view, this);
+        g_object_unref(view);
+    }
     g_object_unref(stack_);
 }
 
@@ -20,7 +24,7 @@ WebKitWebView *PageHost::view(int id) const {
 
 int PageHost::addPage(const std::string &uri) {
     const int id = nextId_++;
-    auto *view = WEBKIT_WEB_VIEW(browser_.newView());
+    auto *view = WEBKIT_WEB_VIEW(g_object_ref_sink(browser_.newView()));
     views_[id] = view;
     g_object_set_data(G_OBJECT(view), "vorlane-page-id", GINT_TO_POINTER(id));
     g_signal_connect(view, "load-changed", G_CALLBACK(&PageHost::loadChanged), this);
@@ -45,6 +49,7 @@ void PageHost::closePage(int id, int showId) {
         if (active_ == id)
             active_ = 0;
         gtk_widget_destroy(GTK_WIDGET(page));
+        g_object_unref(page);
     }
     show(showId);
 }

@@ -7,6 +7,7 @@
 
 #include "channel/instance_guard.hpp"
 #include "channel/mailbox.hpp"
+#include "channel/malloc_tuning.hpp"
 #include "platform/login_window.hpp"
 #include "shell/top_main.hpp"
 
@@ -22,6 +23,7 @@ void runMainRole(Mailbox &mailbox, int &argc, char **&argv,
     auto guard = InstanceGuard::acquire();
     if (!guard)
         return;
+    keepFreedMemoryForReuse();
     gtk_init(&argc, &argv);
     g_set_application_name("禾风淘客助手");
     const HostSettings hosts = HostSettings::load();

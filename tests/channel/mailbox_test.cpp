@@ -2,6 +2,7 @@
 #include "channel/mailbox.hpp"
 #include "tests/support/temp_env.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -83,6 +84,12 @@ TEST(Mailbox, TextWriterAndReader) {
             box->writeText(slot, c.before);
             box->writeText(slot, c.written);
             EXPECT_EQ(box->readText(slot), c.expected) << c.name;
+            // Nothing of the earlier text survives behind the new one.
+            if (c.written.find(u'\0') != std::u16string::npos)
+                continue;
+            const unsigned char *p = box->bytes() + (slot == Slot::ArgText ? layout::kArgText : layout::kRetText);
+            const auto rest = std::count(p + 2 * c.expected.size(), p + layout::kSlotBytes, 0);
+            EXPECT_EQ(std::size_t(rest), layout::kSlotBytes - 2 * c.expected.size()) << c.name;
         }
     }
     // The slot keeps its terminating zero and never touches the next field.
