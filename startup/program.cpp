@@ -4,6 +4,7 @@
 #include "browser_environment.hpp"
 #include "host_settings.hpp"
 #include "process_role.hpp"
+#include "product_commands.hpp"
 
 #include "channel/instance_guard.hpp"
 #include "channel/mailbox.hpp"
@@ -31,6 +32,7 @@ void runMainRole(Mailbox &mailbox, int &argc, char **&argv,
         BrowserEnvironment browser(hosts, executableFolder() + "/webext");
         TtopMain main(mailbox, browser, hosts);
         TfrmMMLogin login;
+        addProductCommands(main);
         if (customize)
             customize(main);
         main.show();

@@ -1,0 +1,12 @@
+#include "product_commands.hpp"
+
+#include "shell/top_main.hpp"
+
+namespace vorlane {
+
+void addProductCommands(TtopMain &main) {
+    // One line per subsystem that answers commands of the bridge.
+    (void)main;
+}
+
+} // namespace vorlane
