@@ -1,11 +1,50 @@
 #include "page_host.hpp"
 
+#include "command_dispatcher.hpp"
+#include "context_menu_filter.hpp"
+#include "popup_window.hpp"
 #include "startup/browser_environment.hpp"
+
+#include <exception>
 
 namespace vorlane {
 
+namespace {
+
+constexpr const char *kFrameScriptWorld = "vorlane-frames";
+
+// Signal handlers are C callbacks: nothing may escape them.
+template <typename F> void guarded(F &&work) {
+    try {
+        work();
+    } catch (const std::exception &error) {
+        appException(0, error.what());
+    } catch (...) {
+        appException(0, "unknown error");
+    }
+}
+
+bool isUnwanted(WebKitContextMenuItem *item) {
+    // Back, forward, print and view source; this engine offers the first two
+    // as items (printing and the source view are not in its page menu).
+    const auto action = webkit_context_menu_item_get_stock_action(item);
+    return action == WEBKIT_CONTEXT_MENU_ACTION_GO_BACK ||
+           action == WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD;
+}
+
+} // namespace
+
+void trimContextMenu(WebKitContextMenu *menu) {
+    std::vector<bool> unwanted;
+    for (GList *item = webkit_context_menu_get_items(menu); item; item = item->next)
+        unwanted.push_back(isUnwanted(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+    for (int position : contextMenuRemovals(unwanted))
+        webkit_context_menu_remove(menu, webkit_context_menu_get_item_at_position(menu, position));
+}
+
 PageHost::PageHost(const BrowserEnvironment &browser)
-    : browser_(browser), stack_(GTK_WIDGET(g_object_ref_sink(gtk_stack_new()))) {}
+    : browser_(browser), scripts_(webkit_user_content_manager_new()),
+      stack_(GTK_WIDGET(g_object_ref_sink(gtk_stack_new()))) {}
 
 PageHost::~PageHost() {
     // The views may already be out of a destroyed window; our references
@@ -15,6 +54,7 @@ PageHost::~PageHost() {
         g_object_unref(view);
     }
     g_object_unref(stack_);
+    g_object_unref(scripts_);
 }
 
 WebKitWebView *PageHost::view(int id) const {
@@ -22,14 +62,23 @@ WebKitWebView *PageHost::view(int id) const {
     return found == views_.end() ? nullptr : found->second;
 }
 
+int PageHost::idOf(WebKitWebView *view) const {
+    return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), "vorlane-page-id"));
+}
+
 int PageHost::addPage(const std::string &uri) {
     const int id = nextId_++;
-    auto *view = WEBKIT_WEB_VIEW(g_object_ref_sink(browser_.newView()));
+    auto *view = WEBKIT_WEB_VIEW(g_object_ref_sink(browser_.newView(scripts_)));
     views_[id] = view;
     g_object_set_data(G_OBJECT(view), "vorlane-page-id", GINT_TO_POINTER(id));
     g_signal_connect(view, "load-changed", G_CALLBACK(&PageHost::loadChanged), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(&PageHost::loadFailed), this);
+    g_signal_connect(view, "context-menu", G_CALLBACK(&PageHost::contextMenu), this);
+    g_signal_connect(view, "create", G_CALLBACK(&PageHost::createPopup), this);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(&PageHost::buttonPressed), this);
     gtk_widget_show(GTK_WIDGET(view));
     gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(view), std::to_string(id).c_str());
+    waitingScripts_[id];
     webkit_web_view_load_uri(view, uri.empty() ? "about:blank" : uri.c_str());
     show(id);
     return id;
@@ -46,6 +95,7 @@ void PageHost::closePage(int id, int showId) {
     if (auto *page = view(id)) {
         g_signal_handlers_disconnect_by_data(page, this);
         views_.erase(id);
+        waitingScripts_.erase(id);
         if (active_ == id)
             active_ = 0;
         gtk_widget_destroy(GTK_WIDGET(page));
@@ -54,17 +104,80 @@ void PageHost::closePage(int id, int showId) {
     show(showId);
 }
 
-void PageHost::runScript(const std::string &code) {
-    if (auto *page = view(active_))
+void PageHost::runScript(const std::string &code) { runScript(active_, code); }
+
+void PageHost::runScript(int id, const std::string &code) {
+    if (auto waiting = waitingScripts_.find(id); waiting != waitingScripts_.end()) {
+        waiting->second.push_back(code);
+        return;
+    }
+    if (auto *page = view(id))
         webkit_web_view_evaluate_javascript(page, code.c_str(), static_cast<gssize>(code.size()),
                                             nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+void PageHost::addFrameScript(const std::string &source) {
+    WebKitUserScript *script = webkit_user_script_new_for_world(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kFrameScriptWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(scripts_, script);
+    webkit_user_script_unref(script);
+}
+
 void PageHost::loadChanged(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
     auto *self = static_cast<PageHost *>(data);
-    const int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), "vorlane-page-id"));
-    if (self->onLoadChanged)
-        self->onLoadChanged(id, view, event);
+    if (event == WEBKIT_LOAD_STARTED)
+        g_object_set_data(G_OBJECT(view), "vorlane-load-failed", nullptr);
+    if (event == WEBKIT_LOAD_FINISHED)
+        self->runWaitingScripts(self->idOf(view));
+    // The engine reports FINISHED after a failure too; that is no load end.
+    if (event != WEBKIT_LOAD_FINISHED || g_object_get_data(G_OBJECT(view), "vorlane-load-failed"))
+        return;
+    const char *uri = webkit_web_view_get_uri(view);
+    if (self->onLoadFinished)
+        guarded([&] { self->onLoadFinished(self->idOf(view), uri ? uri : ""); });
+}
+
+void PageHost::runWaitingScripts(int id) {
+    auto waiting = waitingScripts_.find(id);
+    if (waiting == waitingScripts_.end())
+        return;
+    const std::vector<std::string> scripts = std::move(waiting->second);
+    waitingScripts_.erase(waiting);
+    for (const auto &code : scripts)
+        runScript(id, code);
+}
+
+gboolean PageHost::loadFailed(WebKitWebView *view, WebKitLoadEvent, gchar *uri, GError *error,
+                              gpointer data) {
+    auto *self = static_cast<PageHost *>(data);
+    g_object_set_data(G_OBJECT(view), "vorlane-load-failed", GINT_TO_POINTER(1));
+    // A load replaced by another one or stopped did not fail to reach anything.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        return FALSE;
+    bool handled = false;
+    if (self->onLoadFailed)
+        guarded([&] { handled = self->onLoadFailed(self->idOf(view), uri ? uri : ""); });
+    return handled;
+}
+
+gboolean PageHost::contextMenu(WebKitWebView *, WebKitContextMenu *menu, GdkEvent *,
+                               WebKitHitTestResult *, gpointer) {
+    guarded([&] { trimContextMenu(menu); });
+    return FALSE;
+}
+
+GtkWidget *PageHost::createPopup(WebKitWebView *view, WebKitNavigationAction *, gpointer) {
+    // Popups open in a window of their own, never as a page of the control.
+    return openPopupWindow(view);
+}
+
+gboolean PageHost::buttonPressed(GtkWidget *, GdkEventButton *event, gpointer data) {
+    auto *self = static_cast<PageHost *>(data);
+    if (self->onButtonPress && event->type == GDK_BUTTON_PRESS)
+        self->onButtonPress(*event);
+    return FALSE;
 }
 
 } // namespace vorlane

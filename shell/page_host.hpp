@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 #include <webkit2/webkit2.h>
 
 namespace vorlane {
@@ -9,6 +10,7 @@ namespace vorlane {
 class BrowserEnvironment;
 
 // The pages of a browser control: web views with increasing ids, one shown.
+// Trims each page's context menu and opens popups in windows of their own.
 class PageHost {
 public:
     explicit PageHost(const BrowserEnvironment &browser);
@@ -26,20 +28,43 @@ public:
     // Closes one page, then shows another if a page of that id exists.
     void closePage(int id, int showId);
     // Runs script in the main frame of the page shown; the result is not used.
+    // A page still loading its first document runs it once that has loaded.
     void runScript(const std::string &code);
+    void runScript(int id, const std::string &code);
+    // A script run at the end of every document in every frame of every
+    // page, in a world of its own that page script cannot reach.
+    void addFrameScript(const std::string &source);
 
-    // Every load event of every page, with the page's id.
-    std::function<void(int id, WebKitWebView *view, WebKitLoadEvent event)> onLoadChanged;
+    // A main frame finished loading (not after a failure), with the page's id.
+    std::function<void(int id, const std::string &uri)> onLoadFinished;
+    // A main frame failed to load. True when the failure has been dealt with
+    // and the engine's own error page would only be in the way.
+    std::function<bool(int id, const std::string &failedUri)> onLoadFailed;
+    // The last button press in any page: where a window move starts from.
+    std::function<void(const GdkEventButton &press)> onButtonPress;
 
 private:
     void show(int id);
     static void loadChanged(WebKitWebView *view, WebKitLoadEvent event, gpointer self);
+    static gboolean loadFailed(WebKitWebView *view, WebKitLoadEvent, gchar *uri, GError *error,
+                               gpointer self);
+    static gboolean contextMenu(WebKitWebView *, WebKitContextMenu *menu, GdkEvent *,
+                                WebKitHitTestResult *, gpointer);
+    static GtkWidget *createPopup(WebKitWebView *view, WebKitNavigationAction *, gpointer self);
+    static gboolean buttonPressed(GtkWidget *, GdkEventButton *event, gpointer self);
+    int idOf(WebKitWebView *view) const;
+    void runWaitingScripts(int id);
 
     const BrowserEnvironment &browser_;
+    WebKitUserContentManager *scripts_;
     GtkWidget *stack_;
     std::map<int, WebKitWebView *> views_;
+    std::map<int, std::vector<std::string>> waitingScripts_; // pages not loaded yet
     int nextId_ = 1;
     int active_ = 0;
 };
+
+// Applies the context-menu trimming to a real menu (exposed for tests).
+void trimContextMenu(WebKitContextMenu *menu);
 
 } // namespace vorlane

@@ -58,9 +58,9 @@ BrowserEnvironment::~BrowserEnvironment() {
     g_object_unref(context_);
 }
 
-GtkWidget *BrowserEnvironment::newView() const {
+GtkWidget *BrowserEnvironment::newView(WebKitUserContentManager *scripts) const {
     return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
-                                   settings_, nullptr));
+                                   settings_, "user-content-manager", scripts, nullptr));
 }
 
 } // namespace vorlane

@@ -20,8 +20,9 @@ public:
 
     WebKitWebContext *context() const { return context_; }
     WebKitSettings *settings() const { return settings_; }
-    // A new view in this context with the shared settings (a floating ref).
-    GtkWidget *newView() const;
+    // A new view in this context with the shared settings (a floating ref),
+    // running the given user scripts.
+    GtkWidget *newView(WebKitUserContentManager *scripts) const;
 
 private:
     WebKitWebContext *context_ = nullptr;
