@@ -1,0 +1,20 @@
+#include "cache_disposal.h"
+
+#include "gobject_ptr.h"
+#include "tree_removal.h"
+
+#include <gio/gio.h>
+
+namespace sweeper {
+
+bool dispose_of(const std::string &path) {
+    GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    GError *raw_error = nullptr;
+    if (g_file_trash(file.get(), nullptr, &raw_error))
+        return true;
+    GErrorPtr error(raw_error);
+    // No trash on this file system, or no way to write it: delete for good.
+    return remove_tree(path);
+}
+
+} // namespace sweeper

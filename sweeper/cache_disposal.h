@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace sweeper {
+
+// Moves the folder at `path` to the desktop's trash where it can, else deletes
+// it. A symbolic link in its place goes as the link itself. True when the
+// folder was there and is gone.
+bool dispose_of(const std::string &path);
+
+} // namespace sweeper

@@ -1,0 +1,47 @@
+// sweeper: ends the product's processes and clears the browser cache of the
+// main program. Takes no arguments and always exits with 0.
+
+#include "cache_disposal.h"
+#include "cache_location.h"
+#include "done_notice.h"
+#include "process_ending.h"
+
+#include <glib.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+// In this order, each with a fresh scan.
+constexpr std::array<std::string_view, 4> kFamilyNames = {"Vorlane", "bootpad", "tealink",
+                                                          "reedlink"};
+
+// Ended processes are not awaited one by one; this pause gives them time to
+// release the cache files before the folder goes.
+constexpr std::chrono::milliseconds kReleasePause{3000};
+
+void sweep() {
+    for (std::string_view name : kFamilyNames)
+        sweeper::end_processes(name);
+    std::this_thread::sleep_for(kReleasePause);
+
+    const auto cache = sweeper::cache_dir([](const char *name) { return std::getenv(name); });
+    if (cache && sweeper::dispose_of(*cache))
+        sweeper::announce_done();
+}
+
+} // namespace
+
+int main() {
+    g_set_prgname("sweeper"); // the message box's window class
+    try {
+        sweep();
+    } catch (...) {
+        // Nothing to report to: the exit code stays 0 whatever happened.
+    }
+    return 0;
+}

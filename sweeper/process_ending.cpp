@@ -1,0 +1,15 @@
+#include "process_ending.h"
+
+#include "process_scan.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace sweeper {
+
+void end_processes(std::string_view family_name) {
+    for (pid_t pid : find_processes("/proc", family_name, ::getpid()))
+        ::kill(pid, SIGKILL); // failures (other users' processes, already gone) are ignored
+}
+
+} // namespace sweeper

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace sweeper {
+
+// Sends SIGKILL to every running process whose executable name contains
+// `family_name` (ignoring case), from a fresh scan of /proc. Never this
+// process; processes that cannot be signalled are skipped.
+void end_processes(std::string_view family_name);
+
+} // namespace sweeper

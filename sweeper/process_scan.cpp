@@ -1,0 +1,82 @@
+#include "process_scan.h"
+
+#include "name_match.h"
+#include "posix_handles.h"
+
+#include <fcntl.h>
+
+#include <charconv>
+
+namespace sweeper {
+namespace {
+
+std::optional<std::string> read_link_at(int dir_fd, const std::string &path) {
+    std::string target(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlinkat(dir_fd, path.c_str(), target.data(), target.size());
+        if (n < 0)
+            return std::nullopt;
+        if (static_cast<size_t>(n) < target.size()) {
+            target.resize(static_cast<size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2); // possibly truncated: try a larger buffer
+    }
+}
+
+std::optional<std::string> read_comm_at(int dir_fd, const std::string &path) {
+    UniqueFd fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return std::nullopt;
+    char buf[64];
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n <= 0)
+        return std::nullopt;
+    std::string comm(buf, static_cast<size_t>(n));
+    if (comm.back() == '\n')
+        comm.pop_back();
+    return comm;
+}
+
+std::optional<pid_t> parse_pid(std::string_view name) {
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc() || end != name.data() + name.size() || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+} // namespace
+
+std::optional<std::string> executable_name(int proc_fd, std::string_view pid) {
+    const std::string dir(pid);
+    if (auto target = read_link_at(proc_fd, dir + "/exe"); target && !target->empty()) {
+        auto slash = target->rfind('/');
+        return slash == std::string::npos ? *target : target->substr(slash + 1);
+    }
+    return read_comm_at(proc_fd, dir + "/comm");
+}
+
+std::vector<pid_t> find_processes(const std::string &proc_root, std::string_view family_name,
+                                  pid_t self) {
+    std::vector<pid_t> found;
+    UniqueFd proc_fd(::open(proc_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!proc_fd)
+        return found;
+    UniqueFd listing_fd(::dup(proc_fd.get()));
+    DirPtr listing = open_dir_stream(listing_fd);
+    if (!listing)
+        return found;
+    while (const dirent *entry = ::readdir(listing.get())) {
+        auto pid = parse_pid(entry->d_name);
+        if (!pid || *pid == self)
+            continue;
+        // A process may end between listing and reading; it is then simply skipped.
+        auto name = executable_name(proc_fd.get(), entry->d_name);
+        if (name && exe_name_matches(*name, family_name))
+            found.push_back(*pid);
+    }
+    return found;
+}
+
+} // namespace sweeper

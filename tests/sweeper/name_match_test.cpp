@@ -1,0 +1,27 @@
+#include "name_match.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char *exe;
+    const char *family;
+    bool matches;
+};
+
+TEST(ExeNameMatches, IsACaseInsensitiveSubstringTest) {
+    const Case cases[] = {
+        {"Vorlane", "Vorlane", true},     {"VORLANE", "Vorlane", true},
+        {"vorlane", "Vorlane", true},     {"xxtealinkxx", "tealink", true},
+        {"bootpad.bin", "bootpad", true}, {"ReedLink", "reedlink", true},
+        {"reedlin", "reedlink", false}, // the name cut short is no match
+        {"Vorlan", "Vorlane", false},     {"boot pad", "bootpad", false},
+        {"", "tealink", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sweeper::exe_name_matches(c.exe, c.family), c.matches)
+            << c.exe << " vs " << c.family;
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// Runs as the first process of a fresh PID namespace, so that the sweeper it
+// starts sees only this harness and its decoys, never the machine's other
+// processes. Starts the decoys, runs sweeper to its end and writes what became
+// of each decoy to REPORT. Leaving ends the namespace and every decoy left.
+//
+// usage: pidns_harness REPORT [DECOY_PATH...] -- SWEEPER [ARG...]
+
+#include "wait_until.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+pid_t start(const std::vector<std::string> &argv) {
+    std::vector<char *> args;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// The decoy counts as running once its own program has replaced the harness's.
+bool runs_as(pid_t pid, const std::string &name) {
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    return !ec && exe.filename() == name;
+}
+
+std::string fate(pid_t pid) {
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    if (reaped == 0)
+        return "running";
+    return reaped == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? "ended" : "gone";
+}
+
+std::string outcome(int status) {
+    if (WIFEXITED(status))
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    return "signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : -1);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto split = std::find(args.begin(), args.end(), "--");
+    if (args.empty() || split == args.end() || split + 1 == args.end())
+        return 2;
+    std::ofstream report(args.front());
+    const std::vector<std::string> decoys(args.begin() + 1, split);
+    const std::vector<std::string> sweeper(split + 1, args.end());
+
+    std::vector<pid_t> decoy_pids;
+    for (const auto &path : decoys) {
+        const pid_t pid = start({path});
+        const std::string name = fs::path(path).filename();
+        if (pid < 0 || !sweeper::test::wait_until([&] { return runs_as(pid, name); }, 5000ms)) {
+            report << "error decoy " << name << " did not start\n";
+            return 1;
+        }
+        decoy_pids.push_back(pid);
+    }
+
+    const pid_t sweeper_pid = start(sweeper);
+    int status = 0;
+    if (sweeper_pid < 0 || ::waitpid(sweeper_pid, &status, 0) != sweeper_pid) {
+        report << "error sweeper did not run\n";
+        return 1;
+    }
+    report << "sweeper " << outcome(status) << "\n";
+    for (size_t i = 0; i < decoys.size(); ++i)
+        report << "decoy " << fs::path(decoys[i]).filename().string() << " " << fate(decoy_pids[i])
+               << "\n";
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "process_scan.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+namespace fs = std::filesystem;
+using sweeper::test::TempDir;
+using sweeper::test::write_file;
+
+// A /proc look-alike: numbered folders with an exe link and a comm file.
+class FakeProc : public ::testing::Test {
+protected:
+    void add(const std::string &pid, const char *exe, const char *comm) {
+        fs::create_directories(proc() / pid);
+        if (exe)
+            fs::create_symlink(exe, proc() / pid / "exe");
+        if (comm)
+            write_file(proc() / pid / "comm", std::string(comm) + "\n");
+    }
+    std::vector<pid_t> find(const char *family, pid_t self = 1) {
+        auto pids = sweeper::find_processes(proc(), family, self);
+        std::sort(pids.begin(), pids.end());
+        return pids;
+    }
+    fs::path proc() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+};
+
+TEST_F(FakeProc, MatchesTheExeBasenameAndFallsBackToComm) {
+    add("100", "/usr/lib/vorlane/Vorlane", "Vorlane");
+    add("101", "/opt/x/long-named-build-of-VORLANE", "long-named-buil"); // comm is cut at 15
+    add("102", nullptr, "bootpad");                                      // exe unreadable
+    add("103", "/usr/bin/reedlin", "reedlin");
+    add("104", "/usr/bin/other", "Vorlane");   // renamed itself: the file name counts
+    add("105", "/vorlane/tealink/app", "app"); // folders in the path do not count
+    add("106", "/usr/bin/reedlink (deleted)", "reedlink");
+    fs::create_directories(proc() / "sys");
+    fs::create_symlink("100", proc() / "self");
+
+    EXPECT_EQ(find("Vorlane"), (std::vector<pid_t>{100, 101}));
+    EXPECT_EQ(find("bootpad"), (std::vector<pid_t>{102}));
+    EXPECT_EQ(find("tealink"), (std::vector<pid_t>{}));
+    EXPECT_EQ(find("reedlink"), (std::vector<pid_t>{106}));
+}
+
+TEST_F(FakeProc, NeverFindsItself) {
+    add("100", "/usr/lib/vorlane/Vorlane", "Vorlane");
+    add("200", "/usr/lib/vorlane/Vorlane", "Vorlane");
+    EXPECT_EQ(find("Vorlane", 200), (std::vector<pid_t>{100}));
+}
+
+TEST(FindProcesses, MissingProcTreeFindsNothing) {
+    EXPECT_TRUE(sweeper::find_processes("/nonexistent/proc", "Vorlane", 1).empty());
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The real sweeper, each run in its own PID namespace and private XDG folders.
+
+#include "sweep_sandbox.h"
+#include "wait_until.h"
+#include "x_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace sweeper::test;
+
+const std::string kDoneLine = "缓存清理完毕\n";
+
+class SweeperRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pid_namespaces_available())
+            GTEST_SKIP() << "needs PID namespaces (root): sweeper would end foreign processes";
+    }
+
+    Report finish(SweepRun &run) {
+        EXPECT_TRUE(run.wait_for_exit(20s)) << "sweeper did not end";
+        Report report = run.report();
+        EXPECT_EQ(report.error, "");
+        EXPECT_EQ(report.sweeper, "exit 0");
+        return report;
+    }
+
+    Sandbox box;
+};
+
+TEST_F(SweeperRun, EndsEveryProcessWhoseNameHoldsAFamilyName) {
+    const std::map<std::string, std::string> expected = {
+        {"Vorlane", "ended"},
+        {"VORLANE", "ended"},
+        {"xxtealinkxx", "ended"},
+        {"my-bootpad", "ended"},
+        {"ReedLink", "ended"},
+        {"long-named-build-of-vorlane", "ended"}, // longer than the kernel's comm
+        {"reedlin", "running"},
+        {"notepad", "running"},
+    };
+    RunOptions options;
+    for (const auto &[name, fate] : expected)
+        options.decoys.push_back(name);
+    options.args = {"--keep", "Vorlane"}; // arguments are ignored
+
+    SweepRun run(box, options);
+    EXPECT_EQ(finish(run).decoys, expected);
+}
+
+TEST_F(SweeperRun, WaitsThreeSecondsThenTrashesTheCacheAndSaysSo) {
+    write_file(box.cache() / "Cache_Data" / "data_0");
+    write_file(box.cache() / "Cookies");
+    const auto start = std::chrono::steady_clock::now();
+
+    SweepRun run(box, {});
+    ASSERT_TRUE(wait_until([&] { return !fs::exists(box.cache()); }, 20s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3000ms);
+    finish(run);
+    EXPECT_TRUE(fs::exists(box.trashed_cache() / "Cache_Data" / "data_0"));
+    EXPECT_EQ(run.output(), kDoneLine);
+}
+
+TEST_F(SweeperRun, SaysNothingWhenThereIsNoCache) {
+    fs::create_directories(box.data() / "Vorlane");
+
+    SweepRun run(box, {});
+    finish(run);
+    EXPECT_EQ(run.output(), "");
+    EXPECT_FALSE(fs::exists(box.data() / "Trash" / "files"));
+}
+
+TEST_F(SweeperRun, DeletesNothingWhenTheDataFolderIsUnknown) {
+    const fs::path bait[] = {box.work() / "Vorlane/Cache/f", box.work() / "rel/Vorlane/Cache/f",
+                             box.work() / "rel/.local/share/Vorlane/Cache/f"};
+    for (const auto &file : bait)
+        write_file(file);
+    RunOptions options;
+    options.env = {{"XDG_DATA_HOME", "rel"}, {"HOME", "rel"}};
+
+    SweepRun run(box, options);
+    finish(run);
+    EXPECT_EQ(run.output(), "");
+    for (const auto &file : bait)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// A link in place of the cache goes as a link, by the trash or by deletion.
+class SweeperRunOnLinkedCache : public SweeperRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SweeperRunOnLinkedCache, RemovesTheLinkAndSparesItsTarget) {
+    const bool trash_blocked = GetParam();
+    write_file(box.root() / "elsewhere" / "keep");
+    fs::create_directories(box.cache().parent_path());
+    fs::create_directory_symlink(box.root() / "elsewhere", box.cache());
+    if (trash_blocked)
+        write_file(box.data() / "Trash"); // a file where the trash folder would be
+
+    SweepRun run(box, {});
+    finish(run);
+    EXPECT_EQ(run.output(), kDoneLine);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(box.cache())));
+    EXPECT_TRUE(fs::exists(box.root() / "elsewhere" / "keep"));
+    EXPECT_EQ(fs::is_symlink(box.trashed_cache()), !trash_blocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trash, SweeperRunOnLinkedCache, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Blocked" : "Usable"; });
+
+TEST_F(SweeperRun, ShowsOneMessageBoxAfterTheDeletionAndWaitsForTheUser) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    write_file(box.cache() / "Cookies");
+    RunOptions options;
+    options.with_display = true;
+
+    SweepRun run(box, options);
+    std::vector<std::string> windows;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            windows = sweeper_windows_titled("提示");
+            return !windows.empty();
+        },
+        20s))
+        << "no message box; sweeper wrote: " << run.output();
+    EXPECT_FALSE(fs::exists(box.cache()));
+    EXPECT_TRUE(fs::exists(box.trashed_cache() / "Cookies"));
+    EXPECT_EQ(windows.size(), 1u);
+    EXPECT_FALSE(run.wait_for_exit(0ms)) << "sweeper must wait for the message box";
+
+    press_return_in(windows.front());
+    finish(run);
+    EXPECT_EQ(run.output(), "");
+}
+
+} // namespace

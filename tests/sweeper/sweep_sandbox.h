@@ -1,0 +1,71 @@
+#pragma once
+
+#include "child_process.h"
+#include "temp_dir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sweeper::test {
+
+namespace fs = std::filesystem;
+
+// The private folders of one sweeper run: home, XDG folders, a working folder,
+// and a folder for the decoy programs.
+class Sandbox {
+public:
+    Sandbox();
+
+    fs::path root() const { return dir_.path(); }
+    fs::path home() const { return root() / "home"; }
+    fs::path data() const { return root() / "data"; }
+    fs::path work() const { return root() / "work"; }
+    fs::path bin() const { return root() / "bin"; }
+    fs::path cache() const { return data() / "Vorlane" / "Cache"; }
+    fs::path trashed_cache() const { return data() / "Trash" / "files" / "Cache"; }
+
+private:
+    TempDir dir_;
+};
+
+struct RunOptions {
+    std::vector<std::string> decoys; // names of decoy processes started beside sweeper
+    std::vector<std::string> args;   // passed to sweeper
+    bool with_display = false;       // else DISPLAY and WAYLAND_DISPLAY are unset
+    // Applied last; nullopt unsets the variable.
+    std::vector<std::pair<std::string, std::optional<std::string>>> env;
+};
+
+// What the harness saw: sweeper's "exit N" or "signal N", each decoy's fate
+// ("ended", "running", "gone"), and any set-up error.
+struct Report {
+    std::string sweeper;
+    std::map<std::string, std::string> decoys;
+    std::string error;
+};
+
+// One run of the real sweeper inside its own PID namespace, so it can end
+// nothing but its own decoys.
+class SweepRun {
+public:
+    SweepRun(const Sandbox &box, const RunOptions &options);
+
+    bool wait_for_exit(std::chrono::milliseconds timeout) { return child_.wait_for_exit(timeout); }
+    Report report() const;
+    std::string output() const; // sweeper's standard output
+
+private:
+    fs::path report_path_;
+    fs::path output_path_;
+    ChildProcess child_;
+};
+
+// Whether this user may make PID namespaces (root, or CI).
+bool pid_namespaces_available();
+
+} // namespace sweeper::test

@@ -1,0 +1,50 @@
+#include "tree_removal.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using sweeper::test::TempDir;
+using sweeper::test::write_file;
+
+class TreeRemoval : public ::testing::Test {
+protected:
+    fs::path at(const char *relative) const { return dir_.path() / relative; }
+
+private:
+    TempDir dir_;
+};
+
+TEST_F(TreeRemoval, RemovesAFolderWithEverythingBelowIt) {
+    write_file(at("Cache/index"));
+    write_file(at("Cache/Cache_Data/data_0"));
+    fs::create_directories(at("Cache/empty/deeper"));
+
+    EXPECT_TRUE(sweeper::remove_tree(at("Cache")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("Cache"))));
+}
+
+TEST_F(TreeRemoval, RemovesLinksWithoutFollowingThem) {
+    write_file(at("elsewhere/keep"));
+    write_file(at("Cache/data"));
+    fs::create_directory_symlink(at("elsewhere"), at("Cache/link_to_folder"));
+    fs::create_symlink(at("elsewhere/keep"), at("Cache/link_to_file"));
+    fs::create_directory_symlink(at("elsewhere"), at("LinkedCache"));
+
+    EXPECT_TRUE(sweeper::remove_tree(at("Cache")));
+    EXPECT_TRUE(sweeper::remove_tree(at("LinkedCache")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("Cache"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("LinkedCache"))));
+    EXPECT_TRUE(fs::exists(at("elsewhere/keep")));
+}
+
+TEST_F(TreeRemoval, ReportsFailureForWhatIsNotThere) {
+    EXPECT_FALSE(sweeper::remove_tree(at("Cache")));
+    EXPECT_FALSE(sweeper::remove_tree("relative/Cache"));
+    EXPECT_FALSE(sweeper::remove_tree(at("Cache/..").string()));
+}
+
+} // namespace
