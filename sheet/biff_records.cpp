@@ -84,9 +84,15 @@ void ContinuedReader::chars(std::u16string &out, size_t count, bool wide) {
             failed_ = true;
             return;
         }
-        for (size_t i = 0; i < n; ++i)
-            out += wide ? static_cast<char16_t>(here[2 * i] | (here[2 * i + 1] << 8))
-                        : static_cast<char16_t>(here[i]);
+        const size_t at = out.size();
+        out.resize(at + n);
+        char16_t *units = out.data() + at;
+        if (wide)
+            for (size_t i = 0; i < n; ++i)
+                units[i] = static_cast<char16_t>(here[2 * i] | (here[2 * i + 1] << 8));
+        else
+            for (size_t i = 0; i < n; ++i)
+                units[i] = here[i];
         pos_ += n * width;
         count -= n;
     }

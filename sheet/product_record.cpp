@@ -32,6 +32,7 @@ constexpr std::array<Field, 12> kFields{{
 
 constexpr std::string_view kHighCommissionHeader = "活动状态";
 constexpr int kLayoutColumn = 9; // J
+constexpr uint32_t kSampleRows = 64;
 
 bool isTrimmed(unsigned char c) {
     return c <= 0x20 || c == 0x7F;
@@ -39,12 +40,12 @@ bool isTrimmed(unsigned char c) {
 
 void appendRecord(std::string &out, const Worksheet &sheet, ExportLayout layout, uint32_t row) {
     const bool high = layout == ExportLayout::HighCommission;
-    std::string cell;
+    const std::span<const Cell> cells = sheet.rowCells(row);
+    std::string scratch;
     for (const Field &field : kFields) {
         out += field.opening;
-        cell.clear();
-        sheet.appendText(cell, high ? field.highCommissionColumn : field.standardColumn, row);
-        appendScriptString(out, cell);
+        const int col = high ? field.highCommissionColumn : field.standardColumn;
+        appendScriptString(out, sheet.textView(cells, col, scratch));
     }
     out += high ? "\",isHeightCom:true}" : "\",isHeightCom:false}";
 }
@@ -77,11 +78,14 @@ std::string productList(const Worksheet &sheet) {
         return "[]";
     const ExportLayout layout = detectLayout(sheet);
     std::string out = "[";
-    out.reserve(size_t{last} * 400);
     for (uint32_t row = 1; row <= last; ++row) {
         if (row > 1)
             out += ',';
         appendRecord(out, sheet, layout, row);
+        // A long list is reserved once from its first rows rather than
+        // grown by doubling, which would hold two copies at the end.
+        if (row == kSampleRows && last > 2 * kSampleRows)
+            out.reserve(out.size() / row * last * 9 / 8);
     }
     out += ']';
     return out;

@@ -3,8 +3,10 @@
 set(VORLANE_SHEET_SOURCES
   biff_records.cpp
   biff_strings.cpp
+  chosen_path.cpp
   code_page.cpp
   date_format.cpp
+  file_bytes.cpp
   number_text.cpp
   ole_stream.cpp
   ooxml_text.cpp

@@ -1,10 +1,11 @@
 #include "workbook.hpp"
 
+#include "file_bytes.hpp"
+#include "ole_stream.hpp"
 #include "xls_reader.hpp"
 #include "xlsx_reader.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
 namespace vorlane::sheet {
@@ -16,23 +17,6 @@ constexpr uint8_t kZipMagic[] = {'P', 'K', 0x03, 0x04};
 
 template <size_t N> bool startsWith(Bytes head, const uint8_t (&magic)[N]) {
     return head.size() >= N && std::equal(magic, magic + N, head.begin());
-}
-
-Expected<std::vector<uint8_t>> loadFile(const std::filesystem::path &path, size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ReadError::CannotOpen;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return ReadError::CannotOpen;
-    if (static_cast<uint64_t>(size) > maxBytes)
-        return ReadError::TooLarge;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char *>(bytes.data()), size))
-        return ReadError::CannotOpen;
-    return bytes;
 }
 
 } // namespace
@@ -57,11 +41,28 @@ Expected<Worksheet> readWorkbook(Bytes file, const ReadLimits &limits) {
     return ReadError::UnknownFormat;
 }
 
+namespace {
+
+// As readWorkbook, letting go of the file as soon as it is not needed: an
+// .xls file is copied out into its workbook stream before the records are
+// read.
+Expected<Worksheet> readLoadedWorkbook(FileBytes file, const ReadLimits &limits) {
+    if (detectFormat(file.bytes()) != WorkbookFormat::Xls)
+        return readWorkbook(file.bytes(), limits);
+    auto stream = readWorkbookStream(file.bytes(), limits.maxInflatedBytes);
+    if (!stream)
+        return stream.error();
+    file.release();
+    return readBiffStream(*stream);
+}
+
+} // namespace
+
 Status Workbook::read(const ReadLimits &limits) {
-    auto bytes = loadFile(fileName_, limits.maxFileBytes);
-    if (!bytes)
-        return bytes.error();
-    auto sheet = readWorkbook(*bytes, limits);
+    auto file = FileBytes::load(fileName_, limits.maxFileBytes);
+    if (!file)
+        return file.error();
+    auto sheet = readLoadedWorkbook(std::move(*file), limits);
     if (!sheet)
         return sheet.error();
     sheet_ = std::move(*sheet);

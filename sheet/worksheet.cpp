@@ -61,30 +61,56 @@ void Worksheet::finish() {
     ordered_ = true;
 }
 
-const Cell *Worksheet::find(int64_t col, int64_t row) const {
-    if (col < 0 || col >= kMaxColumns || row < 0 || row > UINT32_MAX)
+std::span<const Cell> Worksheet::rowCells(int64_t row) const {
+    if (row < 0 || row > UINT32_MAX)
+        return {};
+    const auto key = static_cast<uint32_t>(row);
+    const auto first = std::lower_bound(cells_.begin(), cells_.end(), key,
+                                        [](const Cell &c, uint32_t r) { return c.row < r; });
+    const auto last = std::upper_bound(first, cells_.end(), key,
+                                       [](uint32_t r, const Cell &c) { return r < c.row; });
+    return {first, last};
+}
+
+const Cell *Worksheet::findInRow(std::span<const Cell> rowCells, int64_t col) const {
+    if (col < 0 || col >= kMaxColumns)
         return nullptr;
-    const Cell key{
-        static_cast<uint32_t>(row), static_cast<uint16_t>(col), CellKind::Error, false, {}};
-    auto it = std::lower_bound(cells_.begin(), cells_.end(), key, before);
-    if (it == cells_.end() || it->row != key.row || it->col != key.col)
-        return nullptr;
-    return &*it;
+    const auto it = std::lower_bound(rowCells.begin(), rowCells.end(), col,
+                                     [](const Cell &c, int64_t k) { return c.col < k; });
+    return it != rowCells.end() && it->col == col ? &*it : nullptr;
+}
+
+void Worksheet::appendText(std::string &out, std::span<const Cell> rowCells, int64_t col) const {
+    if (const Cell *cell = findInRow(rowCells, col))
+        appendCellText(out, *cell);
+}
+
+std::string_view Worksheet::textView(std::span<const Cell> rowCells, int64_t col,
+                                     std::string &scratch) const {
+    const Cell *cell = findInRow(rowCells, col);
+    if (!cell)
+        return {};
+    if (cell->kind == CellKind::Text)
+        return strings_.at(cell->text);
+    scratch.clear();
+    appendCellText(scratch, *cell);
+    return scratch;
 }
 
 void Worksheet::appendText(std::string &out, int64_t col, int64_t row) const {
-    const Cell *cell = find(col, row);
-    if (!cell)
-        return;
-    switch (cell->kind) {
+    appendText(out, rowCells(row), col);
+}
+
+void Worksheet::appendCellText(std::string &out, const Cell &cell) const {
+    switch (cell.kind) {
     case CellKind::Number:
-        appendNumberText(out, cell->number);
+        appendNumberText(out, cell.number);
         break;
     case CellKind::Text:
-        out += strings_.at(cell->text);
+        out += strings_.at(cell.text);
         break;
     case CellKind::Boolean:
-        out += cell->flag ? "TRUE" : "FALSE";
+        out += cell.flag ? "TRUE" : "FALSE";
         break;
     case CellKind::Error:
         break;

@@ -3,6 +3,7 @@
 #include "string_pool.hpp"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,18 @@ public:
     // Appends the same text to out, without a temporary.
     void appendText(std::string &out, int64_t col, int64_t row) const;
 
+    // The cells of one row in column order, for reading a row cell by cell
+    // without searching the whole sheet each time.
+    std::span<const Cell> rowCells(int64_t row) const;
+    void appendText(std::string &out, std::span<const Cell> rowCells, int64_t col) const;
+    // The same as a view: into the sheet's strings for a text cell, else
+    // into scratch.
+    std::string_view textView(std::span<const Cell> rowCells, int64_t col,
+                              std::string &scratch) const;
+
 private:
-    const Cell *find(int64_t col, int64_t row) const;
+    const Cell *findInRow(std::span<const Cell> rowCells, int64_t col) const;
+    void appendCellText(std::string &out, const Cell &cell) const;
     void push(Cell cell);
 
     StringPool strings_;

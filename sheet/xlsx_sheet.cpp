@@ -119,7 +119,19 @@ void SheetHandler::startRow(const char **attributes) {
 }
 
 void SheetHandler::startCell(const char **attributes) {
-    const char *r = attribute(attributes, "r");
+    // One pass over the attributes: this runs for every cell of the sheet.
+    const char *r = nullptr;
+    const char *t = nullptr;
+    const char *s = nullptr;
+    for (const char **a = attributes; a[0]; a += 2) {
+        const std::string_view name = localName(a[0]);
+        if (name == "r")
+            r = a[1];
+        else if (name == "t")
+            t = a[1];
+        else if (name == "s")
+            s = a[1];
+    }
     const auto given = r ? parseCellRef(r) : std::nullopt;
     if (given) {
         cell_ = *given;
@@ -130,8 +142,7 @@ void SheetHandler::startCell(const char **attributes) {
         cell_ = {static_cast<uint32_t>(row), static_cast<uint32_t>(nextCol_)};
     }
     nextCol_ = int64_t{cell_.col} + 1;
-    type_ = cellType(attribute(attributes, "t"));
-    const char *s = attribute(attributes, "s");
+    type_ = cellType(t);
     style_ = s ? static_cast<uint32_t>(std::strtoul(s, nullptr, 10)) : 0;
     inCell_ = true;
     hasValue_ = false;

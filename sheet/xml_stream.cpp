@@ -2,22 +2,18 @@
 
 #include <expat.h>
 
-#include <cstring>
 #include <memory>
 
 namespace vorlane::sheet {
 
 namespace {
 
+constexpr int kChunk = 1 << 16;
+
 struct ParserFree {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 using ParserPtr = std::unique_ptr<XML_ParserStruct, ParserFree>;
-
-std::string_view localName(const char *name) {
-    const char *colon = std::strchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
-}
 
 void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attributes) {
     static_cast<XmlHandler *>(data)->start(localName(name), attributes);
@@ -32,6 +28,16 @@ void XMLCALL onText(void *data, const XML_Char *text, int length) {
 }
 
 } // namespace
+
+// In one pass over the name.
+std::string_view localName(const char *name) {
+    const char *local = name;
+    const char *end = name;
+    for (; *end; ++end)
+        if (*end == ':')
+            local = end + 1;
+    return std::string_view(local, static_cast<size_t>(end - local));
+}
 
 const char *attribute(const char **attributes, std::string_view name) {
     for (; attributes[0]; attributes += 2)
@@ -51,17 +57,22 @@ Status parseXmlPart(const ZipArchive &zip, const std::string &path, InflateBudge
     XML_SetUserData(parser.get(), &handler);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
     XML_SetCharacterDataHandler(parser.get(), onText);
-    auto status = zip.read(*index, budget, [&](std::string_view chunk) -> Status {
-        if (XML_Parse(parser.get(), chunk.data(), static_cast<int>(chunk.size()), XML_FALSE) ==
-            XML_STATUS_ERROR)
+    auto entry = zip.openEntry(*index, budget);
+    if (!entry)
+        return entry.error();
+    // Inflated straight into the parser's own buffer.
+    for (;;) {
+        void *buffer = XML_GetBuffer(parser.get(), kChunk);
+        if (!buffer)
+            return ReadError::TooLarge;
+        const auto n = entry->read(static_cast<char *>(buffer), kChunk);
+        if (!n)
+            return n.error();
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(*n), *n == 0) == XML_STATUS_ERROR)
             return ReadError::Corrupt;
-        return ok();
-    });
-    if (!status)
-        return status;
-    if (XML_Parse(parser.get(), nullptr, 0, XML_TRUE) == XML_STATUS_ERROR)
-        return ReadError::Corrupt;
-    return ok();
+        if (*n == 0)
+            return ok();
+    }
 }
 
 } // namespace vorlane::sheet

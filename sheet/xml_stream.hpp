@@ -17,6 +17,9 @@ public:
     virtual void text(std::string_view) {}
 };
 
+// A name without its namespace prefix.
+std::string_view localName(const char *name);
+
 // The value of the attribute with this local name, or nullptr.
 const char *attribute(const char **attributes, std::string_view name);
 

@@ -1,7 +1,5 @@
 #include "zip_archive.hpp"
 
-#include <vector>
-
 namespace vorlane::sheet {
 
 namespace {
@@ -14,10 +12,6 @@ struct ZipErrorScope {
 
 struct SourceFree {
     void operator()(zip_source_t *source) const { zip_source_free(source); }
-};
-
-struct FileClose {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 
 } // namespace
@@ -54,27 +48,25 @@ std::string ZipArchive::entryName(zip_uint64_t index) const {
     return name ? name : "";
 }
 
-Status ZipArchive::read(zip_uint64_t index, InflateBudget &budget, const Sink &sink) const {
-    std::unique_ptr<zip_file_t, FileClose> file(zip_fopen_index(zip_.get(), index, 0));
+Expected<ZipEntry> ZipArchive::openEntry(zip_uint64_t index, InflateBudget &budget) const {
+    zip_file_t *file = zip_fopen_index(zip_.get(), index, 0);
     if (!file) {
         const int code = zip_error_code_zip(zip_get_error(zip_.get()));
         return code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP
                    ? ReadError::Encrypted
                    : ReadError::Corrupt;
     }
-    std::vector<char> chunk(size_t{1} << 16);
-    for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), chunk.data(), chunk.size());
-        if (n < 0)
-            return ReadError::Corrupt;
-        if (n == 0)
-            return ok();
-        if (static_cast<size_t>(n) > budget.left)
-            return ReadError::TooLarge;
-        budget.left -= static_cast<size_t>(n);
-        if (auto status = sink(std::string_view(chunk.data(), static_cast<size_t>(n))); !status)
-            return status;
-    }
+    return ZipEntry(file, budget);
+}
+
+Expected<size_t> ZipEntry::read(char *buffer, size_t size) {
+    const zip_int64_t n = zip_fread(file_.get(), buffer, size);
+    if (n < 0)
+        return ReadError::Corrupt;
+    if (static_cast<size_t>(n) > budget_->left)
+        return ReadError::TooLarge;
+    budget_->left -= static_cast<size_t>(n);
+    return static_cast<size_t>(n);
 }
 
 } // namespace vorlane::sheet

@@ -5,7 +5,6 @@
 
 #include <zip.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +18,24 @@ struct InflateBudget {
     size_t left;
 };
 
-// A zip package held in memory, read one entry at a time in chunks.
+// One entry of a package, inflated piece by piece as it is read.
+class ZipEntry {
+public:
+    // Inflates up to size bytes into buffer; 0 at the end of the entry.
+    Expected<size_t> read(char *buffer, size_t size);
+
+private:
+    friend class ZipArchive;
+    struct Close {
+        void operator()(zip_file_t *file) const { zip_fclose(file); }
+    };
+    ZipEntry(zip_file_t *file, InflateBudget &budget) : file_(file), budget_(&budget) {}
+
+    std::unique_ptr<zip_file_t, Close> file_;
+    InflateBudget *budget_;
+};
+
+// A zip package held in memory, read one entry at a time.
 class ZipArchive {
 public:
     static Expected<ZipArchive> open(Bytes data);
@@ -28,9 +44,8 @@ public:
     zip_uint64_t entryCount() const;
     std::string entryName(zip_uint64_t index) const;
 
-    // Streams the inflated bytes of an entry to sink, chunk by chunk.
-    using Sink = std::function<Status(std::string_view chunk)>;
-    Status read(zip_uint64_t index, InflateBudget &budget, const Sink &sink) const;
+    // Every byte read from the entry is charged to budget.
+    Expected<ZipEntry> openEntry(zip_uint64_t index, InflateBudget &budget) const;
 
 private:
     struct Discard {

@@ -60,23 +60,34 @@ int tokenise(const char *path) {
             continue;
         std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
             XML_ParserCreate(nullptr), XML_ParserFree);
-        auto status = zip->read(i, budget, [&](std::string_view chunk) -> Status {
-            total += chunk.size();
-            XML_Parse(parser.get(), chunk.data(), static_cast<int>(chunk.size()), XML_FALSE);
-            return ok();
-        });
-        XML_Parse(parser.get(), nullptr, 0, XML_TRUE);
-        if (!status)
+        auto entry = zip->openEntry(i, budget);
+        if (!entry)
             return 1;
+        for (;;) {
+            constexpr int kChunk = 1 << 16;
+            void *buffer = XML_GetBuffer(parser.get(), kChunk);
+            const auto n = entry->read(static_cast<char *>(buffer), kChunk);
+            if (!n)
+                return 1;
+            total += *n;
+            XML_ParseBuffer(parser.get(), static_cast<int>(*n), *n == 0);
+            if (*n == 0)
+                break;
+        }
     }
     std::printf("%zu bytes of XML\n", total);
     return 0;
 }
 
 struct Sample {
-    double seconds;
+    double seconds; // wall clock
+    double cpu;     // user + system
     long peakKb;
 };
+
+double seconds(const timeval &t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+}
 
 // Runs argv as a child with its output discarded; wall time and peak RSS.
 Sample runOnce(const std::vector<std::string> &argv) {
@@ -97,31 +108,25 @@ Sample runOnce(const std::vector<std::string> &argv) {
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
-    const double seconds =
+    const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed\n", args[0]);
         std::exit(1);
     }
-    return {seconds, usage.ru_maxrss};
+    return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 struct Figure {
-    double median;
+    double wall;
+    double cpu;
     long peakKb;
 };
-
-Figure measure(const std::vector<std::string> &argv, int runs) {
-    std::vector<double> times;
-    long peak = 0;
-    for (int i = 0; i < runs; ++i) {
-        const Sample s = runOnce(argv);
-        times.push_back(s.seconds);
-        peak = std::max(peak, s.peakKb);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], peak};
-}
 
 int compare(const std::string &self, const std::string &xls, const std::string &xlsx, int runs) {
     const std::string python = "/usr/bin/python3";
@@ -140,26 +145,46 @@ int compare(const std::string &self, const std::string &xls, const std::string &
         {"openpyxl read-only .xlsx", {python, "-c", openpyxlRead, xlsx}},
         {"xlsx2csv .xlsx", {"/usr/bin/xlsx2csv", xlsx}},
     };
+    // Round-robin, so that whatever else the machine does weighs on every
+    // reader alike.
+    std::map<std::string, std::vector<Sample>> samples;
+    for (int i = 0; i < runs; ++i)
+        for (const auto &[name, argv] : commands)
+            samples[name].push_back(runOnce(argv));
     std::map<std::string, Figure> figures;
-    std::printf("%-26s %10s %12s   (%d runs each)\n", "reader", "median s", "peak MB", runs);
+    std::printf("%-26s %10s %10s %10s   (median of %d runs)\n", "reader", "wall s", "cpu s",
+                "peak MB", runs);
     for (const auto &[name, argv] : commands) {
-        const Figure f = measure(argv, runs);
+        std::vector<double> wall, cpu;
+        long peak = 0;
+        for (const Sample &s : samples[name]) {
+            wall.push_back(s.seconds);
+            cpu.push_back(s.cpu);
+            peak = std::max(peak, s.peakKb);
+        }
+        const Figure f{median(wall), median(cpu), peak};
         figures[name] = f;
-        std::printf("%-26s %10.3f %12.1f\n", name.c_str(), f.median, f.peakKb / 1024.0);
-        std::fflush(stdout);
+        std::printf("%-26s %10.3f %10.3f %10.1f\n", name.c_str(), f.wall, f.cpu, peak / 1024.0);
     }
     const auto ratio = [&](const char *a, const char *b) {
-        return figures[a].median / figures[b].median;
+        return figures[a].wall / figures[b].wall;
     };
-    std::printf("\n.xls:  xlrd / vorlane                    = %6.1fx faster (goal >= 5)\n",
-                ratio("xlrd .xls", "vorlane .xls"));
-    std::printf(".xlsx: vorlane / inflate+tokenise floor  = %6.2f (goal <= 1.5)\n",
-                ratio("vorlane .xlsx", "inflate+tokenise .xlsx"));
-    std::printf(".xlsx: openpyxl / vorlane                = %6.1fx faster\n",
-                ratio("openpyxl read-only .xlsx", "vorlane .xlsx"));
-    std::printf(".xlsx: xlsx2csv / vorlane                = %6.1fx faster\n",
-                ratio("xlsx2csv .xlsx", "vorlane .xlsx"));
-    std::printf(".xlsx: vorlane peak memory               = %6.1f MB (goal < 64)\n",
+    const auto cpuRatio = [&](const char *a, const char *b) {
+        return figures[a].cpu / figures[b].cpu;
+    };
+    std::printf("\nratios of medians                          wall    cpu\n");
+    std::printf(".xls:  xlrd / vorlane (goal >= 5)        %6.2f %6.2f\n",
+                ratio("xlrd .xls", "vorlane .xls"), cpuRatio("xlrd .xls", "vorlane .xls"));
+    std::printf(".xlsx: vorlane / floor (goal <= 1.5)     %6.2f %6.2f\n",
+                ratio("vorlane .xlsx", "inflate+tokenise .xlsx"),
+                cpuRatio("vorlane .xlsx", "inflate+tokenise .xlsx"));
+    std::printf(".xlsx: openpyxl / vorlane                %6.2f %6.2f\n",
+                ratio("openpyxl read-only .xlsx", "vorlane .xlsx"),
+                cpuRatio("openpyxl read-only .xlsx", "vorlane .xlsx"));
+    std::printf(".xlsx: xlsx2csv / vorlane                %6.2f %6.2f\n",
+                ratio("xlsx2csv .xlsx", "vorlane .xlsx"),
+                cpuRatio("xlsx2csv .xlsx", "vorlane .xlsx"));
+    std::printf(".xlsx: vorlane peak memory %.1f MB (goal < 64)\n",
                 figures["vorlane .xlsx"].peakKb / 1024.0);
     return 0;
 }

@@ -1,0 +1,45 @@
+#include "file_bytes.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vorlane::sheet {
+
+namespace {
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+Expected<FileBytes> FileBytes::load(const std::filesystem::path &path, size_t maxBytes) {
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat info {};
+    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return ReadError::CannotOpen;
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size > maxBytes)
+        return ReadError::TooLarge;
+    // Not zeroed first: every byte is overwritten by the read.
+    auto data = std::make_unique_for_overwrite<uint8_t[]>(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(file.fd, data.get() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // cut short since the size was taken: read what is there
+        done += static_cast<size_t>(n);
+    }
+    return FileBytes(std::move(data), done);
+}
+
+} // namespace vorlane::sheet
