@@ -17,6 +17,11 @@ PageServer::PageServer(const std::string &host, std::filesystem::path folder, Ma
 }
 
 PageServer::~PageServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
     server_->stop();
     thread_.join();
 }
@@ -64,8 +69,24 @@ void PageServer::routes() {
                                            [&] { return barriers_[name] >= parties; });
         res.set_content(met ? "go" : "timeout", "text/plain");
     });
+    server_->Get("/script", [this](const httplib::Request &, httplib::Response &res) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return stopping_ || !scripts_.empty(); });
+        if (scripts_.empty()) {
+            res.status = 204;
+            return;
+        }
+        auto [id, body] = scripts_.front();
+        scripts_.pop_front();
+        res.set_content(nlohmann::json({{"id", id}, {"body", body}}).dump(), "application/json");
+    });
     server_->Get(R"(/(.*))", [this](const httplib::Request &req, httplib::Response &res) {
         std::string path = req.matches[1];
+        {
+            std::lock_guard lock(mutex_);
+            if (auto text = texts_.find(req.path); text != texts_.end())
+                return res.set_content(text->second, "text/plain");
+        }
         if (path == "index.php/vorlane/login")
             path = "login.html";
         const auto file = folder_ / path;
@@ -85,6 +106,23 @@ nlohmann::json PageServer::waitResult(const std::string &name, std::chrono::mill
     changed_.wait_for(lock, timeout, [&] { return results_.contains(name); });
     auto found = results_.find(name);
     return found == results_.end() ? nlohmann::json() : found->second;
+}
+
+nlohmann::json PageServer::evalInPage(const std::string &body, std::chrono::milliseconds timeout) {
+    int id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextScript_++;
+        scripts_.emplace_back(id, body);
+    }
+    changed_.notify_all();
+    auto answer = waitResult("eval-" + std::to_string(id), timeout);
+    return answer.is_null() ? answer : answer["value"];
+}
+
+void PageServer::serveText(const std::string &path, const std::string &text) {
+    std::lock_guard lock(mutex_);
+    texts_[path] = text;
 }
 
 std::map<std::string, std::string> PageServer::requestHeaders(const std::string &path) {

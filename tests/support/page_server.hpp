@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,6 +25,9 @@ namespace vorlane::test {
 //   GET  /mailbox                                  -> mailbox fields as JSON
 //   GET  /set-mainwnd?value=N                      -> writes mainWnd
 //   GET  /barrier?name=X&parties=N                 -> returns when N arrived
+//   GET  /script                                   -> the next script for
+//        a page that lets the test drive it (harness.js drive()); the page
+//        posts its value to /result/eval-N
 class PageServer {
 public:
     PageServer(const std::string &host, std::filesystem::path folder, Mailbox *mailbox = nullptr);
@@ -35,6 +39,12 @@ public:
     // The reported JSON, or null when nothing came in time.
     nlohmann::json waitResult(const std::string &name,
                               std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // Runs script in the driven page (an async function body: may await) and
+    // gives what it returned, or null when no answer came in time.
+    nlohmann::json evalInPage(const std::string &body,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Serves a fixed text at a path, in place of a file.
+    void serveText(const std::string &path, const std::string &text);
     // Request headers of the first request for that path.
     std::map<std::string, std::string> requestHeaders(const std::string &path);
 
@@ -52,6 +62,10 @@ private:
     std::map<std::string, nlohmann::json> results_;
     std::map<std::string, int> barriers_;
     std::map<std::string, std::map<std::string, std::string>> headers_;
+    std::deque<std::pair<int, std::string>> scripts_;
+    std::map<std::string, std::string> texts_;
+    int nextScript_ = 1;
+    bool stopping_ = false;
 };
 
 } // namespace vorlane::test

@@ -16,3 +16,35 @@ function report(name, value) {
 function reportError(name, error) {
   report(name, { error: String(error && error.stack || error) });
 }
+// Lets the test run script in this page: fetches scripts from the server,
+// runs each as an async function body and posts what it returned.
+async function drive() {
+  const AsyncFunction = Object.getPrototypeOf(async function () {}).constructor;
+  for (;;) {
+    let response;
+    try {
+      response = await fetch('/script');
+    } catch (error) {
+      await new Promise(resolve => setTimeout(resolve, 200));
+      continue;
+    }
+    if (response.status !== 200) continue;
+    const script = await response.json();
+    let value;
+    try {
+      value = await new AsyncFunction(script.body)();
+    } catch (error) {
+      value = { error: String(error && error.stack || error) };
+    }
+    await report('eval-' + script.id, { value: value === undefined ? null : value });
+  }
+}
+// Resolves once the condition holds, or with false after the time-out.
+async function until(condition, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (condition()) return true;
+    await new Promise(resolve => setTimeout(resolve, 25));
+  }
+  return false;
+}

@@ -1,0 +1,160 @@
+// The main window as a user and the window manager see it: real program,
+// real X window under Openbox, pages served from loopback.
+#include "channel/command_table.hpp"
+#include "channel/message_port.hpp"
+#include "channel/port_server.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
+#include "tests/support/temp_env.hpp"
+#include "tests/support/x11_probe.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+
+namespace vorlane {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char *kCaption = "禾风淘客助手";
+
+class MainWindow : public ::testing::Test {
+protected:
+    test::TempEnv env;
+    Mailbox mailbox = *Mailbox::open();
+    test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
+    test::PageServer qq{"127.0.0.4", TEST_PAGES_DIR, &mailbox};
+    test::X11Probe x11;
+
+    MainWindow() {
+        setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
+        setenv("VORLANE_QQLOGIN_HOST", "127.0.0.4", 1);
+        site.serveText("/qq-origin", qq.origin());
+    }
+
+    std::unique_ptr<test::ChildProcess> start(const std::string &program) {
+        auto app = std::make_unique<test::ChildProcess>(std::vector<std::string>{program});
+        EXPECT_TRUE(test::eventually([&] { return mailbox.mainWnd() == uint32_t(app->pid()); }, 20s));
+        return app;
+    }
+
+    unsigned long mainWindow(pid_t pid) {
+        std::optional<unsigned long> found;
+        EXPECT_TRUE(test::eventually([&] { return (found = x11.findByTitle(kCaption, pid)).has_value(); }, 20s));
+        return found.value_or(0);
+    }
+
+    // Evaluates in the maker's login page, which the tests drive.
+    json page(const std::string &body) { return site.evalInPage(body); }
+
+    json innerSizeOnceIt(const std::string &condition) {
+        return page("await until(() => " + condition + ", 10000); return [innerWidth, innerHeight];");
+    }
+};
+
+TEST_F(MainWindow, StartPagesWithTheMakersSiteReachable) {
+    auto app = start(test::binDir() + "/Vorlane");
+    const json login = site.waitResult("login");
+    ASSERT_FALSE(login.is_null());
+    EXPECT_EQ(login["typeofTApp"], "object");
+    // The local page gave way to the login page, whose QQ login is shown.
+    EXPECT_EQ(page("await until(() => document.visibilityState === 'visible');"
+                   "return [document.visibilityState, getComputedStyle(document.getElementById('qqlogin')).display];"),
+              json({"visible", "inline"}));
+    // The QQ frame's own chrome is hidden; the frame has no bridge.
+    EXPECT_EQ(qq.waitResult("qq"), json({{"layMainHidden", true}, {"typeofTApp", "undefined"}}));
+    // The group folder exists after start-up.
+    EXPECT_TRUE(fs::is_directory(env.dataHome() + "/Vorlane/Group"));
+}
+
+TEST_F(MainWindow, GeometryAndWindowCommands) {
+    auto app = start(test::binDir() + "/Vorlane");
+    const unsigned long window = mainWindow(app->pid());
+    ASSERT_NE(window, 0u);
+    const int sw = x11.screenWidth(), sh = x11.screenHeight();
+    ASSERT_TRUE(test::eventually([&] { return x11.geometry(window).width == 975; }, 10s));
+    const auto opened = x11.geometry(window);
+    EXPECT_EQ(opened, (test::X11Probe::Geometry{(sw - 975) / 2, (sh - 650) / 2, 975, 650}));
+    EXPECT_EQ(x11.minimumSize(window), std::pair(975, 650));
+    EXPECT_TRUE(x11.netWmState(window).empty() || !x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+
+    // The page sits one pixel inside the window.
+    ASSERT_FALSE(site.waitResult("login").is_null());
+    EXPECT_EQ(innerSizeOnceIt("innerWidth === 973"), json({973, 648}));
+
+    // Not smaller than the minimum.
+    x11.resize(window, 600, 400);
+    std::this_thread::sleep_for(300ms); // a refused resize has no event to wait for
+    EXPECT_GE(x11.geometry(window).width, 975);
+    EXPECT_GE(x11.geometry(window).height, 650);
+
+    // A real resize: the page catches up once the resizing is over.
+    x11.resize(window, 1100, 700);
+    EXPECT_EQ(innerSizeOnceIt("innerWidth === 1098 && innerHeight === 698"), json({1098, 698}));
+
+    // Maximise: flush with the screen; again: restored with the inset.
+    EXPECT_EQ(page("return TApp.hWMax();"), 0);
+    EXPECT_TRUE(test::eventually([&] { return x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
+    EXPECT_EQ(innerSizeOnceIt("innerWidth === " + std::to_string(sw)), json({sw, sh}));
+    EXPECT_EQ(page("return TApp.hWMax();"), 0);
+    EXPECT_TRUE(test::eventually([&] { return !x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
+    EXPECT_EQ(innerSizeOnceIt("innerWidth === 1098"), json({1098, 698}));
+
+    EXPECT_EQ(page("return TApp.hWMin();"), 0);
+    EXPECT_TRUE(test::eventually([&] { return x11.hasState(window, "_NET_WM_STATE_HIDDEN"); }, 10s));
+
+    // Closing from the page ends the program and notifies the companion.
+    std::vector<uint32_t> notices;
+    auto peer = PortServer::listen(31337, [&](wire::Message &&m, PendingReply) { notices.push_back(m.number); });
+    mailbox.setPeerWnd(31337);
+    site.evalInPage("TApp.hExitApp(); return 0;", 2s);
+    EXPECT_TRUE(test::eventuallyPumped([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, std::vector<uint32_t>{window_message::CloseNotice});
+    EXPECT_EQ(app->waitFor(20s), 0);
+}
+
+int closedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(0x7f000002);
+    bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// The program copied beside a start page of the test's, as an installed tree.
+std::string installWithTestStartPage(const fs::path &root, const std::string &server) {
+    const fs::path app = root / "app";
+    fs::create_directories(app / "skin" / "top");
+    fs::copy_file(test::binDir() + "/Vorlane", app / "Vorlane");
+    fs::create_directory_symlink(test::binDir() + "/webext", app / "webext");
+    std::stringstream page;
+    page << std::ifstream(TEST_SKIN_DIR "/top/index.html").rdbuf();
+    std::string text = page.str();
+    text.replace(text.find("{{SERVER}}"), 10, server);
+    std::ofstream(app / "skin" / "top" / "index.html") << text;
+    return (app / "Vorlane").string();
+}
+
+TEST_F(MainWindow, StartPageRemainsAndHearsLoadfailOnceWhenTheSiteIsUnreachable) {
+    const std::string unreachable = "http://127.0.0.2:" + std::to_string(closedPort());
+    setenv("VORLANE_SITE_URL", unreachable.c_str(), 1);
+    auto app = start(installWithTestStartPage(env.root(), site.origin()));
+    EXPECT_EQ(site.waitResult("start"), json({{"typeofTApp", "object"}}));
+    EXPECT_EQ(site.waitResult("loadfail-1"), json({{"calls", 1}, {"typeofTApp", "object"}}));
+    EXPECT_TRUE(site.waitResult("loadfail-2", 2s).is_null()) << "loadfail ran more than once";
+    EXPECT_EQ(sendMessage(static_cast<uint32_t>(app->pid()), command::ExitApp), 0);
+    EXPECT_EQ(app->waitFor(20s), 0);
+}
+
+} // namespace
+} // namespace vorlane

@@ -1,0 +1,67 @@
+#include "shell/context_menu_filter.hpp"
+#include "shell/layout_throttle.hpp"
+#include "shell/resize_bands.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+TEST(ResizeBands, FirstMatchingRuleWins) {
+    // A window at (100, 50), 975 x 650: right edge pixel 1074, bottom 699.
+    const struct {
+        int x, y;
+        HitCode expected;
+    } cases[] = {
+        {100, 50, HTTOPLEFT},      {104, 54, HTTOPLEFT},     {105, 54, HTTOP},
+        {104, 55, HTLEFT},         {105, 55, HTCLIENT},      {600, 300, HTCLIENT},
+        {1074, 699, HTBOTTOMRIGHT}, {1071, 696, HTBOTTOMRIGHT}, {1070, 699, HTBOTTOM},
+        {1074, 695, HTRIGHT},      {1074, 50, HTRIGHT},      {1071, 54, HTRIGHT}, // no top-right diagonal
+        {100, 699, HTBOTTOMLEFT},  {104, 696, HTBOTTOMLEFT}, {104, 695, HTLEFT},
+        {105, 696, HTBOTTOM},      {600, 54, HTTOP},         {600, 55, HTCLIENT},
+        {600, 696, HTBOTTOM},      {600, 695, HTCLIENT},     {1071, 300, HTRIGHT},
+        {1070, 300, HTCLIENT},
+        {50, 300, HTLEFT},         {600, 800, HTBOTTOM},     {2000, 2000, HTBOTTOMRIGHT},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(resizeBandAt(c.x, c.y, 100, 50, 975, 650), c.expected) << c.x << "," << c.y;
+}
+
+TEST(ResizeBands, WindowPartlyOffScreen) {
+    // Left of the screen's origin: negative coordinates work the same way.
+    EXPECT_EQ(resizeBandAt(-300, -20, -300, -20, 975, 650), HTTOPLEFT);
+    EXPECT_EQ(resizeBandAt(-296, 100, -300, -20, 975, 650), HTLEFT);
+    EXPECT_EQ(resizeBandAt(-295, 100, -300, -20, 975, 650), HTCLIENT);
+    EXPECT_EQ(resizeBandAt(674, 629, -300, -20, 975, 650), HTBOTTOMRIGHT);
+}
+
+TEST(LayoutThrottle, OnceWithinHalfASecondAndSafeAcrossWrapAround) {
+    for (uint32_t start : {1000u, 0xFFFFFF00u}) {
+        LayoutThrottle throttle;
+        throttle.laidOut(start);
+        EXPECT_FALSE(throttle.resizeWantsLayout(start + 100)) << start;
+        EXPECT_FALSE(throttle.resizeWantsLayout(start + 500)) << start;
+        EXPECT_TRUE(throttle.resizeWantsLayout(start + 501)) << start;
+        throttle.laidOut(start + 501);
+        // Two resizes within 500 ms: the second waits for the end of the resize.
+        EXPECT_FALSE(throttle.resizeWantsLayout(start + 700)) << start;
+    }
+}
+
+TEST(ContextMenuFilter, UnwantedItemsThenTheFirstRemaining) {
+    const struct {
+        std::vector<bool> unwanted;
+        std::vector<int> removals;
+    } cases[] = {
+        {{true, true, false, false}, {2, 1, 0}},  // back, forward, stop, reload
+        {{false, true, false}, {1, 0}},
+        {{true, true}, {1, 0}},
+        {{}, {}},
+        {{false}, {0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(contextMenuRemovals(c.unwanted), c.removals);
+}
+
+} // namespace
+} // namespace vorlane

@@ -1,0 +1,105 @@
+#include "x11_probe.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdexcept>
+
+namespace vorlane::test {
+
+namespace {
+
+std::vector<unsigned long> windowList(Display *d, Window window, const char *property) {
+    Atom type;
+    int format;
+    unsigned long count = 0, rest = 0;
+    unsigned char *data = nullptr;
+    std::vector<unsigned long> list;
+    if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 4096, False,
+                           AnyPropertyType, &type, &format, &count, &rest, &data) == Success &&
+        data && format == 32) {
+        auto *items = reinterpret_cast<unsigned long *>(data);
+        list.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return list;
+}
+
+std::string utf8Title(Display *d, Window window) {
+    Atom type;
+    int format;
+    unsigned long count = 0, rest = 0;
+    unsigned char *data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &rest,
+                           &data) == Success &&
+        data)
+        title.assign(reinterpret_cast<char *>(data), count);
+    if (data)
+        XFree(data);
+    return title;
+}
+
+} // namespace
+
+X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {
+    if (!display_)
+        throw std::runtime_error("no X display");
+}
+
+X11Probe::~X11Probe() { XCloseDisplay(display_); }
+
+std::optional<unsigned long> X11Probe::findByTitle(const std::string &title, long pid) {
+    for (unsigned long window : windowList(display_, DefaultRootWindow(display_), "_NET_CLIENT_LIST")) {
+        const auto owner = windowList(display_, window, "_NET_WM_PID");
+        if (utf8Title(display_, window) == title && owner.size() == 1 && long(owner[0]) == pid)
+            return window;
+    }
+    return std::nullopt;
+}
+
+X11Probe::Geometry X11Probe::geometry(unsigned long window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+std::vector<std::string> X11Probe::netWmState(unsigned long window) {
+    std::vector<std::string> names;
+    for (unsigned long atom : windowList(display_, window, "_NET_WM_STATE")) {
+        char *name = XGetAtomName(display_, atom);
+        names.emplace_back(name ? name : "");
+        if (name)
+            XFree(name);
+    }
+    return names;
+}
+
+bool X11Probe::hasState(unsigned long window, const std::string &state) {
+    for (const auto &name : netWmState(window))
+        if (name == state)
+            return true;
+    return false;
+}
+
+std::pair<int, int> X11Probe::minimumSize(unsigned long window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(display_, window, &hints, &supplied);
+    return (hints.flags & PMinSize) ? std::pair{hints.min_width, hints.min_height} : std::pair{0, 0};
+}
+
+void X11Probe::resize(unsigned long window, int width, int height) {
+    XResizeWindow(display_, window, width, height);
+    XFlush(display_);
+}
+
+int X11Probe::screenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+int X11Probe::screenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+} // namespace vorlane::test
