@@ -50,7 +50,8 @@ BrowserEnvironment::BrowserEnvironment(const HostSettings &hosts,
     settings_ = webkit_settings_new_with_settings(
         "user-agent", agent.c_str(), "enable-developer-extras", FALSE,
         "allow-file-access-from-file-urls", TRUE, "allow-universal-access-from-file-urls", TRUE,
-        "javascript-can-access-clipboard", TRUE, nullptr);
+        "javascript-can-access-clipboard", TRUE, "javascript-can-open-windows-automatically", TRUE,
+        nullptr);
 }
 
 BrowserEnvironment::~BrowserEnvironment() {

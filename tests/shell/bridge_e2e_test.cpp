@@ -68,6 +68,7 @@ TEST_F(BridgeEndToEnd, ScriptContractOfTApp) {
         {"readRow", {"string", 3, "keep 禾风 \"q\" \\ \u2028 end"}},
         {"readRowBadKeeps", 3},
         {"unhandled", 0},
+        {"handlerThrew", {true, "mmid-reply"}},
         {"post", 1},
         {"afterPost", "echo:later"},
         {"postedSeen", "posted-arg"},

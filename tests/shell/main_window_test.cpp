@@ -106,6 +106,11 @@ TEST_F(MainWindow, GeometryAndWindowCommands) {
     EXPECT_TRUE(test::eventually([&] { return !x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
     EXPECT_EQ(innerSizeOnceIt("innerWidth === 1098"), json({1098, 698}));
 
+    // A popup opens in a window of its own, not as a page of the control.
+    EXPECT_EQ(page("window.open('" + qq.origin() + "/popup.html', '_blank', 'width=420,height=300'); return 1;"), 1);
+    EXPECT_TRUE(test::eventually([&] { return x11.findByTitle("popup page", app->pid()).has_value(); }, 10s));
+    EXPECT_EQ(page("return document.visibilityState;"), "visible");
+
     EXPECT_EQ(page("return TApp.hWMin();"), 0);
     EXPECT_TRUE(test::eventually([&] { return x11.hasState(window, "_NET_WM_STATE_HIDDEN"); }, 10s));
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <map>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 using namespace vorlane;
@@ -41,6 +42,10 @@ void addTestHandlers(TtopMain &main, std::vector<std::string> pages) {
     });
     d.add(command::Promotioninfo, [](CommandContext &c) {
         c.replyText(std::to_string(received[static_cast<uint32_t>(std::stoul(c.argText()))]));
+    });
+    d.add(command::GetCommoncampaignbyitemid, [](CommandContext &c) {
+        c.argText();
+        throw std::runtime_error("campaign lookup failed");
     });
     d.add(command::SendQQMsg, [&main](CommandContext &c) {
         main.pages().runScript("window.postedArg(" + nlohmann::json(c.argText()).dump() + ");");
