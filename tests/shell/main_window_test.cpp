@@ -142,6 +142,7 @@ std::string installWithTestStartPage(const fs::path &root, const std::string &se
     fs::create_directories(app / "skin" / "top");
     fs::copy_file(test::binDir() + "/Vorlane", app / "Vorlane");
     fs::create_directory_symlink(test::binDir() + "/webext", app / "webext");
+    fs::copy_file(TEST_MAKER_LIBRARY, app / "libmetra.so");
     std::stringstream page;
     page << std::ifstream(TEST_SKIN_DIR "/top/index.html").rdbuf();
     std::string text = page.str();
@@ -153,10 +154,16 @@ std::string installWithTestStartPage(const fs::path &root, const std::string &se
 TEST_F(MainWindow, StartPageRemainsAndHearsLoadfailOnceWhenTheSiteIsUnreachable) {
     const std::string unreachable = "http://127.0.0.2:" + std::to_string(closedPort());
     setenv("VORLANE_SITE_URL", unreachable.c_str(), 1);
+    const std::string cinLog = (env.root() / "cin.log").string();
+    setenv("VORLANE_TEST_CIN_FILE", cinLog.c_str(), 1);
     auto app = start(installWithTestStartPage(env.root(), site.origin()));
     EXPECT_EQ(site.waitResult("start"), json({{"typeofTApp", "object"}}));
     EXPECT_EQ(site.waitResult("loadfail-1"), json({{"calls", 1}, {"typeofTApp", "object"}}));
     EXPECT_TRUE(site.waitResult("loadfail-2", 2s).is_null()) << "loadfail ran more than once";
+    // The maker's library beside the program was called once, with 2.
+    std::stringstream calls;
+    calls << std::ifstream(cinLog).rdbuf();
+    EXPECT_EQ(calls.str(), "cin(2)\n");
     EXPECT_EQ(sendMessage(static_cast<uint32_t>(app->pid()), command::ExitApp), 0);
     EXPECT_EQ(app->waitFor(20s), 0);
 }
