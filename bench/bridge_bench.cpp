@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,7 +84,11 @@ void row(const char *what, Figures bridge, Figures raw) {
 int main() {
     test::TempEnv env;
     auto mailbox = Mailbox::open();
-    test::PageServer site("127.0.0.2", BENCH_PAGES_DIR, &*mailbox);
+    // The test pages' folder gives harness.js; the benchmark page comes from here.
+    test::PageServer site("127.0.0.2", TEST_PAGES_DIR, &*mailbox);
+    std::stringstream page;
+    page << std::ifstream(BENCH_PAGES_DIR "/bench.html").rdbuf();
+    site.serveText("/bench.html", page.str());
     setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
     test::ChildProcess host({test::binDir() + "/bridgehost", site.origin() + "/bench.html"});
     const auto result = site.waitResult("bench", std::chrono::seconds(120));
