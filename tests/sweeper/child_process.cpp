@@ -46,14 +46,14 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
 
 } // namespace
 
-ChildProcess::ChildProcess(const Spec &spec) {
+ChildProcess::ChildProcess(const Launch &launch) {
     FileActions actions;
-    if (!spec.cwd.empty())
-        posix_spawn_file_actions_addchdir_np(actions.get(), spec.cwd.c_str());
-    if (!spec.stdout_path.empty())
-        posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, spec.stdout_path.c_str(),
+    if (!launch.cwd.empty())
+        posix_spawn_file_actions_addchdir_np(actions.get(), launch.cwd.c_str());
+    if (!launch.stdout_path.empty())
+        posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, launch.stdout_path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_ = spawn(spec.argv, spec.env, actions);
+    pid_ = spawn(launch.argv, launch.env, actions);
 }
 
 ChildProcess::~ChildProcess() {

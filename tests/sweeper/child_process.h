@@ -12,14 +12,14 @@ namespace sweeper::test {
 // A program started by the test; killed and reaped at the end if still running.
 class ChildProcess {
 public:
-    struct Spec {
+    struct Launch {
         std::vector<std::string> argv; // argv[0] is looked up in PATH
         std::vector<std::string> env;  // NAME=value entries
         std::string cwd;               // empty: the test's own
         std::string stdout_path;       // empty: the test's own
     };
 
-    explicit ChildProcess(const Spec &spec);
+    explicit ChildProcess(const Launch &launch);
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
     ~ChildProcess();

@@ -65,7 +65,7 @@ std::vector<std::string> harness_command(const Sandbox &box, const RunOptions &o
     return argv;
 }
 
-ChildProcess::Spec run_spec(const Sandbox &box, const RunOptions &options, const fs::path &report,
+ChildProcess::Launch run_launch(const Sandbox &box, const RunOptions &options, const fs::path &report,
                             const fs::path &output) {
     return {harness_command(box, options, report), run_environment(box, options), box.work(),
             output};
@@ -82,7 +82,7 @@ Sandbox::Sandbox() {
 
 SweepRun::SweepRun(const Sandbox &box, const RunOptions &options)
     : report_path_(box.root() / "report.txt"), output_path_(box.root() / "stdout.txt"),
-      child_(run_spec(box, options, report_path_, output_path_)) {}
+      child_(run_launch(box, options, report_path_, output_path_)) {}
 
 Report SweepRun::report() const {
     Report report;
