@@ -43,7 +43,6 @@ gboolean confirmWhenSelected(gpointer data) {
     if (!selected && ++answer->polls < 200)
         return G_SOURCE_CONTINUE;
     gtk_dialog_response(answer->dialog, selected ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
-    delete answer;
     return G_SOURCE_REMOVE;
 }
 
@@ -56,7 +55,10 @@ void answer(GtkDialog *dialog, std::deque<std::string> &queue) {
         return;
     }
     gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), pick.c_str());
-    g_timeout_add(50, confirmWhenSelected, new Answer{dialog, pick});
+    // The timeout owns the answer and frees it when it stops.
+    g_timeout_add_full(G_PRIORITY_DEFAULT, 50, confirmWhenSelected,
+                       std::make_unique<Answer>(Answer{dialog, pick}).release(),
+                       [](gpointer data) { std::unique_ptr<Answer>(static_cast<Answer *>(data)); });
 }
 
 } // namespace
