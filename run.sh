@@ -6,16 +6,38 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup.sh"
 build=${VORLANE_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target Vorlane x11shot
+targets=(Vorlane x11shot)
+[[ -n "${VORLANE_DEMO:-}" ]] && targets+=(platform_emulator)
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 bin=$build/bin
 
+# Demo mode (VORLANE_DEMO=1): the affiliate platform and the maker's site are
+# emulated on loopback, so the program can be tried without an account.
+run=exec
+if [[ -n "${VORLANE_DEMO:-}" ]]; then
+  hosts=$(mktemp)
+  "$bin/platform_emulator" --demo >"$hosts" &
+  emulator=$!
+  trap 'kill "$emulator" 2>/dev/null || true; rm -f "$hosts"' EXIT
+  for _ in $(seq 100); do
+    grep -q '^api=' "$hosts" && break
+    sleep 0.1
+  done
+  read -r api site <"$hosts"
+  export VORLANE_API_URL=${api#api=} VORLANE_SITE_URL=${site#site=}
+  export VORLANE_HOME_URL=$VORLANE_API_URL VORLANE_LOGIN_URL=$VORLANE_API_URL
+  echo "Demo mode: platform emulated at $VORLANE_API_URL, maker's site at $VORLANE_SITE_URL"
+  run= # stay, so the emulator is stopped afterwards
+fi
+
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
-  exec "$bin/Vorlane" "$@"
+  $run "$bin/Vorlane" "$@"
+  exit
 fi
 
 echo "No display found: running Vorlane on a virtual display (Xvfb + Openbox)."
 export VORLANE_BIN=$bin
-exec "$here/tools/with-display.sh" bash -c '
+$run "$here/tools/with-display.sh" bash -c '
   "$VORLANE_BIN/Vorlane" "$@" &
   app=$!
   for _ in $(seq 150); do

@@ -1,5 +1,6 @@
 #include "product_commands.hpp"
 
+#include "platform/platform_main_window.hpp"
 #include "sheet/sheet_commands.hpp"
 #include "shell/top_main.hpp"
 
@@ -7,6 +8,7 @@ namespace vorlane {
 
 void addProductCommands(TtopMain &main) {
     // One line per subsystem that answers commands of the bridge.
+    addPlatformCommands(main);
     sheet::addSheetCommands(main.dispatcher(), main.window());
 }
 

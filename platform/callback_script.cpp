@@ -1,0 +1,84 @@
+#include "callback_script.hpp"
+
+#include "json_reading.hpp"
+
+#include <cstdio>
+
+namespace vorlane {
+
+namespace {
+
+bool isIdentifierStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+}
+
+bool isIdentifierPart(char c) {
+    return isIdentifierStart(c) || (c >= '0' && c <= '9');
+}
+
+// One or more identifiers joined by single dots: onLink, app.links.done.
+bool isFunctionName(std::string_view name) {
+    bool atStart = true;
+    for (const char c : name) {
+        if (c == '.' && !atStart) {
+            atStart = true;
+        } else if (atStart ? isIdentifierStart(c) : isIdentifierPart(c)) {
+            atStart = false;
+        } else {
+            return false;
+        }
+    }
+    return !atStart;
+}
+
+bool isDecimalInteger(std::string_view text) {
+    if (text.starts_with('-'))
+        text.remove_prefix(1);
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::optional<std::string> reparsedJson(const std::string &reply) {
+    if (!isJsonReply(reply))
+        return std::nullopt;
+    try {
+        return compactText(parseLenient(reply));
+    } catch (const JsonError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::string scriptStringLiteral(std::string_view utf8) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+            out += escaped;
+        } else if (c == 0xE2 && i + 2 < utf8.size() && utf8[i + 1] == '\x80' &&
+                   (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
+            // U+2028 and U+2029 end a line in older script engines.
+            out += utf8[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::optional<std::string> callbackScript(std::string_view fun, std::string_view iid,
+                                          const std::string &reply) {
+    if (!isFunctionName(fun))
+        return std::nullopt;
+    const std::string item = isDecimalInteger(iid) ? std::string(iid) : scriptStringLiteral(iid);
+    const std::string answer = reparsedJson(reply).value_or(scriptStringLiteral(reply));
+    return std::string(fun) + "(" + item + "," + answer + ");";
+}
+
+} // namespace vorlane

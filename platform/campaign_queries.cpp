@@ -1,0 +1,42 @@
+#include "campaign_queries.hpp"
+
+#include "json_reading.hpp"
+#include "platform_requests.hpp"
+#include "report_answer.hpp"
+#include "report_period.hpp"
+
+namespace vorlane {
+
+std::string getCommoncampaignbyitemid(const PlatformApi &api, const std::string &iid) {
+    return api.client.httpGet(api.url(requests::commonCampaigns(iid, api.token())));
+}
+
+std::string getPromotioninfo(const PlatformApi &api, const std::string &memberId) {
+    return api.client.httpGet(api.url(requests::promotionInfo(memberId, api.token())));
+}
+
+std::string getSearch(const PlatformApi &api, const std::string &text) {
+    return api.client.httpGet(api.url(requests::itemSearch(text, api.token())));
+}
+
+std::string applyforcommoncampaign(const PlatformApi &api, const std::string &argument) {
+    const Json application = parseLenient(argument);
+    const auto post = requests::applyForCampaign(
+        textMember(application, "campId"), textMember(application, "keeperid"),
+        textMember(application, "applyreason"), api.token());
+    try {
+        return api.client.formPost(api.url(post.path), post.fields);
+    } catch (const ExchangeError &) {
+        return {};
+    }
+}
+
+std::string getRpt(const PlatformApi &api, const std::string &siteId, int t,
+                   std::chrono::year_month_day today) {
+    const ReportPeriod period = reportPeriod(t, today);
+    const std::string reply = api.client.httpGet(
+        api.url(requests::mediaReport(siteId, period.startTime, period.endTime, api.token())));
+    return reportAnswer(reply);
+}
+
+} // namespace vorlane

@@ -1,0 +1,10 @@
+#include "login_state.hpp"
+
+namespace vorlane {
+
+LoginState &loginState() {
+    static LoginState state;
+    return state;
+}
+
+} // namespace vorlane

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+namespace vorlane {
+
+// The signed-in account as the platform knows it: its cookies joined by "; "
+// (sent as the Cookie header) and the value of "_tb_token_" (sent as the
+// parameter of that name). Empty until the first login; the login window
+// replaces both at every completed capture. User-interface thread only.
+struct LoginState {
+    std::string cookie;
+    std::string token;
+};
+
+// The one login state of the process.
+LoginState &loginState();
+
+} // namespace vorlane

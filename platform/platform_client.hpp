@@ -1,0 +1,46 @@
+#pragma once
+#include "http_exchange.hpp"
+#include "login_state.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorlane {
+
+struct ExchangeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The three kinds of exchange with the platform, each carrying the login
+// cookie. They wait with the main loop turning (see loop_wait.hpp) and read
+// the login state when they start.
+class PlatformClient {
+public:
+    PlatformClient(const LoginState &login, std::string userAgent)
+        : login_(login), userAgent_(std::move(userAgent)) {}
+
+    // GET: the JSON body, or the outcome code of the address last requested,
+    // or "". Throws ExchangeError.
+    std::string httpGet(const std::string &url) const;
+    // POST of the text as GBK, no content type; the reply read as GBK.
+    // Throws ExchangeError.
+    std::string httpPost(const std::string &url, const std::string &data) const;
+    // Form post with the form component's own agent, no redirects followed;
+    // the reply decoded by its declared charset. Throws ExchangeError.
+    std::string formPost(const std::string &url, const std::vector<std::string> &fields) const;
+    // The bytes at the address, without the login cookie; empty on failure.
+    std::optional<std::string> download(const std::string &url) const;
+
+    const LoginState &login() const { return login_; }
+
+private:
+    HttpResponse run(const HttpRequest &request) const;
+
+    const LoginState &login_;
+    std::string userAgent_;
+};
+
+inline constexpr const char *kFormPostAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+} // namespace vorlane

@@ -1,0 +1,74 @@
+#include "promotion_links.hpp"
+
+#include "callback_script.hpp"
+#include "image_name.hpp"
+#include "platform_requests.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <glib.h>
+#include <random>
+#include <system_error>
+#include <unistd.h>
+
+namespace vorlane {
+
+namespace {
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+void writeAll(int fd, const std::string &bytes, const std::string &path) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// A new file "<random number><extension>" in the temporary folder, created
+// exclusively: another number is drawn while the name is taken.
+std::pair<std::string, int> createImageFile(const std::string &extension) {
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> number(0, 2147483646);
+    const std::string folder = g_get_tmp_dir();
+    for (;;) {
+        const std::string path = folder + "/" + std::to_string(number(random)) + extension;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            return {path, fd};
+        if (errno != EEXIST)
+            throw std::system_error(errno, std::generic_category(), "cannot create " + path);
+    }
+}
+
+} // namespace
+
+std::optional<std::string> getSClick(const PlatformApi &api, const std::string &siteId,
+                                     const std::string &adzoneId, const std::string &iid,
+                                     const std::string &fun) {
+    if (siteId.empty() || adzoneId.empty())
+        return std::nullopt;
+    const std::string reply =
+        api.client.httpGet(api.url(requests::auctionCode(iid, adzoneId, siteId, api.token())));
+    return callbackScript(fun, iid, reply);
+}
+
+std::string getImg(const PlatformClient &client, const std::string &url) {
+    const std::string extension = imageExtension(url);
+    const std::optional<std::string> bytes = client.download(url);
+    if (!bytes)
+        return {};
+    auto [path, fd] = createImageFile(extension);
+    FdCloser closer{fd};
+    writeAll(fd, *bytes, path);
+    return path;
+}
+
+} // namespace vorlane

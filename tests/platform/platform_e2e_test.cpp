@@ -1,0 +1,157 @@
+// The platform commands end to end: the real main window, web processes and
+// bridge under X, pages of the maker's site on loopback calling TApp, and
+// the emulated platform answering.
+#include "platform_emulator.hpp"
+
+#include "channel/command_table.hpp"
+#include "channel/message_port.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
+#include "tests/support/temp_env.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace vorlane {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string uriEscaped(const std::string &text) {
+    gchar *escaped = g_uri_escape_string(text.c_str(), nullptr, FALSE);
+    std::string out = escaped;
+    g_free(escaped);
+    return out;
+}
+
+std::string readFile(const fs::path &path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+class PlatformEndToEnd : public ::testing::Test {
+protected:
+    test::TempEnv env;
+    Mailbox mailbox = *Mailbox::open();
+    emulator::PlatformEmulator api{"127.0.0.3"};
+    test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
+
+    std::unique_ptr<test::ChildProcess> startHost(const std::string &page) {
+        setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
+        setenv("VORLANE_API_URL", api.origin().c_str(), 1);
+        setenv("VORLANE_TEST_COOKIE", api.session().cookie.c_str(), 1);
+        setenv("VORLANE_TEST_TOKEN", api.session().token.c_str(), 1);
+        setenv("VORLANE_TEST_TODAY", "2017-03-10", 1);
+        return std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{test::binDir() + "/platformhost", site.origin() + page});
+    }
+
+    void closeHost(test::ChildProcess &host) {
+        EXPECT_EQ(sendMessage(static_cast<uint32_t>(host.pid()), command::ExitApp), 0);
+        EXPECT_EQ(host.waitFor(std::chrono::seconds(20)), 0);
+    }
+
+    // A handler of the scheme "vorlanetest" that notes what it was given.
+    fs::path registerOpener() {
+        const fs::path opened = env.root() / "opened.txt";
+        setenv("VORLANE_TEST_OPENED", opened.c_str(), 1);
+        fs::create_directories(fs::path(env.dataHome()) / "applications");
+        std::ofstream(fs::path(env.dataHome()) / "applications" / "vorlane-test-opener.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Opener\nNoDisplay=true\nExec="
+            << test::binDir()
+            << "/platform_url_opener %u\nMimeType=x-scheme-handler/vorlanetest;\n";
+        std::ofstream(fs::path(env.configHome()) / "mimeapps.list")
+            << "[Default Applications]\nx-scheme-handler/vorlanetest=vorlane-test-opener.desktop\n";
+        return opened;
+    }
+};
+
+TEST_F(PlatformEndToEnd, LinkCallbacksRunInThePage) {
+    const std::string pid = api.withAccount([](emulator::Account &a) {
+        const auto siteId = a.addSite("禾风淘客联盟").id;
+        return a.pid(siteId, a.addAdzone(siteId, "禾风淘客推广位")->id);
+    });
+    auto host = startHost("/links.html?api=" + api.origin());
+    const json r = site.waitResult("links");
+    ASSERT_FALSE(r.is_null()) << "the page never reported";
+    ASSERT_FALSE(r.contains("error")) << r["error"];
+    EXPECT_EQ(r["status"], 1);
+    EXPECT_EQ(r["post"], 1);
+    EXPECT_EQ(r["hacked"], false);
+    const json &calls = r["calls"];
+    ASSERT_EQ(calls.size(), 5u) << calls.dump();
+    // A JSON reply arrives as an object; the item id as a number.
+    EXPECT_EQ(calls[0]["iid"], 123);
+    EXPECT_EQ(calls[0]["typeofIid"], "number");
+    EXPECT_NE(calls[0]["reply"]["data"]["clickUrl"].get<std::string>().find(pid), std::string::npos)
+        << calls[0];
+    // Outcome codes and the empty reply arrive as strings.
+    EXPECT_EQ(calls[1], json({{"iid", 124}, {"typeofIid", "number"}, {"reply", "nck"}}));
+    EXPECT_EQ(calls[2], json({{"iid", 125}, {"typeofIid", "number"}, {"reply", ""}}));
+    // An item id that is not a number stays a string; a function name that
+    // is not a name calls nothing; a dotted name is called.
+    EXPECT_EQ(calls[3]["iid"], "1);hacked=true;(");
+    EXPECT_EQ(calls[3]["typeofIid"], "string");
+    EXPECT_EQ(calls[4]["sink"], true);
+    EXPECT_EQ(calls[4]["iid"], 127);
+    EXPECT_EQ(api.requestsTo("/common/code/getAuctionCode.json").size(), 6u);
+    closeHost(*host);
+}
+
+TEST_F(PlatformEndToEnd, EveryCommandAnswersFromAPage) {
+    const fs::path opened = registerOpener();
+    const std::string shellProbe = (env.root() / "shell-ran").string();
+    const std::string uri = "vorlanetest://open?a=$(touch${IFS}" + shellProbe + ")&b=`id`;c=|x";
+    api.withAccount([](emulator::Account &a) { a.addFillerAdzones(45); });
+    auto host = startHost("/commands.html?api=" + api.origin() + "&token=" + api.session().token +
+                          "&open=" + uriEscaped(uri));
+    const json r = site.waitResult("commands");
+    ASSERT_FALSE(r.is_null()) << "the page never reported";
+    ASSERT_FALSE(r.contains("error")) << r["error"];
+
+    EXPECT_EQ(r["tkBefore"], 2);
+    EXPECT_EQ(r["autoCreate"], 0);
+    EXPECT_EQ(r["tkAfter"], 1);
+    const auto [siteId, adzoneId] = api.withAccount([](emulator::Account &a) {
+        const auto &ours = a.sites().back();
+        return std::pair(ours.id, ours.adzones.at(0).id);
+    });
+    EXPECT_EQ(r["mmid"],
+              api.withAccount([&](emulator::Account &a) { return a.pid(siteId, adzoneId); }));
+    EXPECT_EQ(r["post"], 1);
+    EXPECT_EQ(r["link"]["iid"], 520114201314);
+    EXPECT_TRUE(r["link"]["reply"]["data"].contains("taoToken")) << r["link"];
+    EXPECT_EQ(r["search"]["data"]["head"]["q"], "普洱茶");
+
+    const std::string image = r["image"];
+    EXPECT_TRUE(image.ends_with(".jpg")) << image;
+    EXPECT_TRUE(readFile(image).starts_with("\x89PNG")) << image;
+    fs::remove(image);
+
+    EXPECT_EQ(r["open"], 0);
+    ASSERT_TRUE(test::eventually([&] { return fs::exists(opened); }, std::chrono::seconds(20)))
+        << "the default handler was never started";
+    EXPECT_EQ(readFile(opened), uri + "\n");
+    EXPECT_FALSE(fs::exists(shellProbe)) << "the address went through a shell";
+
+    EXPECT_EQ(r["report"]["datas"].size(), 8u);
+    EXPECT_EQ(r["report"]["datas"][0]["thedate"], "2017-03-02");
+    EXPECT_EQ(r["campaigns"]["data"].size(), 3u);
+    EXPECT_EQ(r["apply"]["data"]["applyreason"], "想推广");
+    EXPECT_EQ(r["promotion"]["data"]["memberId"], "2233445566");
+    EXPECT_EQ(r["httpGet"]["data"]["otherAdzones"].size(), 2u);
+    EXPECT_NE(r["httpPost"].get<std::string>().find(R"("invalidKey":"_tb_token_")"),
+              std::string::npos);
+    const auto posted = api.requestsTo("/pubauc/applyForCommonCampaign.json");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].body, R"({"k":1})");
+    closeHost(*host);
+}
+
+} // namespace
+} // namespace vorlane

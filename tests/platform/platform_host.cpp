@@ -1,0 +1,44 @@
+// The main program with the pages named on its command line in place of the
+// start pages, signed in with the login given in VORLANE_TEST_COOKIE and
+// VORLANE_TEST_TOKEN, and with VORLANE_TEST_TODAY (yyyy-mm-dd) as today.
+#include "channel/command_table.hpp"
+#include "platform/login_state.hpp"
+#include "platform/platform_main_window.hpp"
+#include "shell/top_main.hpp"
+#include "startup/browser_environment.hpp"
+#include "startup/program.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vorlane;
+
+namespace {
+
+std::string variable(const char *name) {
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::chrono::year_month_day fixedToday() {
+    int y = 0;
+    unsigned m = 0, d = 0;
+    if (std::sscanf(variable("VORLANE_TEST_TODAY").c_str(), "%d-%u-%u", &y, &m, &d) != 3)
+        return localToday();
+    return std::chrono::year_month_day(std::chrono::year(y), std::chrono::month(m),
+                                       std::chrono::day(d));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> pages(argv + 1, argv + argc);
+    return runProgram(argc, argv, [&pages](TtopMain &main) {
+        main.dispatcher().add(window_message::StartPages, [&main, pages](CommandContext &) {
+            for (const auto &page : pages)
+                main.pages().addPage(page);
+        });
+        loginState() = {variable("VORLANE_TEST_COOKIE"), variable("VORLANE_TEST_TOKEN")};
+        addPlatformCommands(main, {main.hosts().apiUrl, userAgent(), fixedToday});
+    });
+}
