@@ -153,5 +153,32 @@ TEST_F(PlatformEndToEnd, EveryCommandAnswersFromAPage) {
     closeHost(*host);
 }
 
+TEST_F(PlatformEndToEnd, TheProgramInDemoModeAnswersWithoutALogin) {
+    auto switches = api.switches();
+    switches.anonymousIsSession = true;
+    api.setSwitches(switches);
+    setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
+    setenv("VORLANE_API_URL", api.origin().c_str(), 1);
+    test::ChildProcess program({test::binDir() + "/Vorlane"});
+    const json r = site.waitResult("demo");
+    ASSERT_FALSE(r.is_null()) << "the maker's login page never reported";
+    ASSERT_FALSE(r.contains("error")) << r["error"];
+    EXPECT_EQ(r["tkBefore"], 2);
+    EXPECT_EQ(r["autoCreate"], 0);
+    EXPECT_EQ(r["tkAfter"], 1);
+    EXPECT_TRUE(r["mmid"].get<std::string>().starts_with("mm_")) << r["mmid"];
+    EXPECT_EQ(r["search"]["data"]["head"]["q"], "茶");
+    // Today's report: the emulator knows the site, yesterday is one row.
+    EXPECT_TRUE(r["report"].get<std::string>().starts_with(R"({"countMap":{)")) << r["report"];
+    // The platform sees the browser's agent, form posts the form component's.
+    const std::string browser = "Mozilla/5.0 (Windows; WOW64) AppleWebKit/537.36 (KHTML, like "
+                                "Gecko) Chrome/49.0.2623.110 Vorlane/2.0.0.18";
+    for (const auto &request : api.requests())
+        EXPECT_EQ(request.header("User-Agent"),
+                  request.method == "GET" ? browser : "Mozilla/3.0 (compatible; Indy Library)")
+            << request.path;
+    closeHost(program);
+}
+
 } // namespace
 } // namespace vorlane
