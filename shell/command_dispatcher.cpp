@@ -45,14 +45,16 @@ void CommandDispatcher::post(wire::Message message) {
 
 gboolean CommandDispatcher::runPosted(gpointer data) {
     auto *self = static_cast<CommandDispatcher *>(data);
-    // One message per turn of the loop, as a message queue would deliver them.
+    // One message per turn of the loop, as a message queue would deliver
+    // them; the next one gets a source of its own before this one runs, so a
+    // handler that waits in a nested loop does not hold the others back.
+    self->idleId_ = 0;
     wire::Message message = std::move(self->posted_.front());
     self->posted_.pop_front();
-    const bool more = !self->posted_.empty();
-    if (!more)
-        self->idleId_ = 0;
+    if (!self->posted_.empty())
+        self->idleId_ = g_idle_add_full(G_PRIORITY_DEFAULT, &CommandDispatcher::runPosted, self, nullptr);
     self->dispatch(message);
-    return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    return G_SOURCE_REMOVE;
 }
 
 void appException(uint32_t number, const char *what) noexcept {

@@ -112,6 +112,24 @@ TEST(CommandDispatch, PostedCommandKeepsItsOwnArgument) {
     EXPECT_EQ(main.mailbox.readTextUtf8(Slot::ArgText), "later");
 }
 
+TEST(CommandDispatch, PostedCommandRunsWhileAnEarlierOneWaits) {
+    MainSide main;
+    std::vector<std::string> events;
+    main.dispatcher.add(command::SendQQMsg, [&](CommandContext &c) {
+        const std::string arg = c.argText();
+        events.push_back("start " + arg);
+        if (arg == "first")
+            test::eventuallyPumped([&] { return events.size() >= 3; }, std::chrono::seconds(5));
+        events.push_back("end " + arg);
+    });
+    main.fromRenderer([](Bridge &b) {
+        b.call(byName("hSendQQMsg"), {"first", {}});
+        return b.call(byName("hSendQQMsg"), {"second", {}});
+    });
+    ASSERT_TRUE(test::eventuallyPumped([&] { return events.size() == 4; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"start first", "start second", "end second", "end first"}));
+}
+
 TEST(CommandDispatch, NestedCommandDoesNotDisturbTheInterruptedOne) {
     MainSide main;
     // Reads its argument only after waiting, to show that the argument
