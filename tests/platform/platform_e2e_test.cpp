@@ -13,6 +13,7 @@
 #include <fstream>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 namespace vorlane {
@@ -83,22 +84,23 @@ TEST_F(PlatformEndToEnd, LinkCallbacksRunInThePage) {
     EXPECT_EQ(r["status"], 1);
     EXPECT_EQ(r["post"], 1);
     EXPECT_EQ(r["hacked"], false);
-    const json &calls = r["calls"];
-    ASSERT_EQ(calls.size(), 5u) << calls.dump();
+    // Posted commands overlap while each waits on the network, so the
+    // callbacks come in any order: look each one up by its item id.
+    ASSERT_EQ(r["calls"].size(), 5u) << r["calls"].dump();
+    std::map<std::string, json> calls;
+    for (const json &call : r["calls"])
+        calls[call["iid"].dump()] = call;
     // A JSON reply arrives as an object; the item id as a number.
-    EXPECT_EQ(calls[0]["iid"], 123);
-    EXPECT_EQ(calls[0]["typeofIid"], "number");
-    EXPECT_NE(calls[0]["reply"]["data"]["clickUrl"].get<std::string>().find(pid), std::string::npos)
-        << calls[0];
+    EXPECT_EQ(calls["123"]["typeofIid"], "number");
+    EXPECT_NE(calls["123"]["reply"]["data"]["clickUrl"].get<std::string>().find(pid), std::string::npos)
+        << calls["123"];
     // Outcome codes and the empty reply arrive as strings.
-    EXPECT_EQ(calls[1], json({{"iid", 124}, {"typeofIid", "number"}, {"reply", "nck"}}));
-    EXPECT_EQ(calls[2], json({{"iid", 125}, {"typeofIid", "number"}, {"reply", ""}}));
+    EXPECT_EQ(calls["124"], json({{"iid", 124}, {"typeofIid", "number"}, {"reply", "nck"}}));
+    EXPECT_EQ(calls["125"], json({{"iid", 125}, {"typeofIid", "number"}, {"reply", ""}}));
     // An item id that is not a number stays a string; a function name that
     // is not a name calls nothing; a dotted name is called.
-    EXPECT_EQ(calls[3]["iid"], "1);hacked=true;(");
-    EXPECT_EQ(calls[3]["typeofIid"], "string");
-    EXPECT_EQ(calls[4]["sink"], true);
-    EXPECT_EQ(calls[4]["iid"], 127);
+    EXPECT_EQ(calls[json("1);hacked=true;(").dump()]["typeofIid"], "string");
+    EXPECT_EQ(calls["127"]["sink"], true);
     EXPECT_EQ(api.requestsTo("/common/code/getAuctionCode.json").size(), 6u);
     closeHost(*host);
 }
