@@ -111,6 +111,20 @@ TEST_F(MainWindow, GeometryAndWindowCommands) {
     EXPECT_TRUE(test::eventually([&] { return x11.findByTitle("popup page", app->pid()).has_value(); }, 10s));
     EXPECT_EQ(page("return document.visibilityState;"), "visible");
 
+    // A download asks where to save it, in a dialog the user can cancel.
+    site.serveText("/report.csv", "id,name\n1,禾风\n");
+    EXPECT_EQ(page("const a = document.createElement('a'); a.href = '/report.csv'; a.download = 'report.csv';"
+                   "document.body.appendChild(a); a.click(); return 1;"),
+              1);
+    std::optional<unsigned long> saveDialog;
+    EXPECT_TRUE(test::eventually([&] { return (saveDialog = x11.findByTitle("保存文件", app->pid())).has_value(); }, 10s));
+    if (saveDialog) {
+        x11.pressEscape(*saveDialog);
+        EXPECT_TRUE(test::eventually([&] { return !x11.findByTitle("保存文件", app->pid()); }, 10s));
+    }
+    // The page goes on answering once the dialog is gone.
+    EXPECT_EQ(page("return TApp.hGetWXGroup === undefined ? 'gone' : 'there';"), "there");
+
     EXPECT_EQ(page("return TApp.hWMin();"), 0);
     EXPECT_TRUE(test::eventually([&] { return x11.hasState(window, "_NET_WM_STATE_HIDDEN"); }, 10s));
 

@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <stdexcept>
 
 namespace vorlane::test {
@@ -96,6 +98,16 @@ std::pair<int, int> X11Probe::minimumSize(unsigned long window) {
 
 void X11Probe::resize(unsigned long window, int width, int height) {
     XResizeWindow(display_, window, width, height);
+    XFlush(display_);
+}
+
+void X11Probe::pressEscape(unsigned long window) {
+    XRaiseWindow(display_, window);
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    const KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
+    XTestFakeKeyEvent(display_, escape, True, CurrentTime);
+    XTestFakeKeyEvent(display_, escape, False, CurrentTime);
     XFlush(display_);
 }
 

@@ -28,6 +28,8 @@ public:
     bool hasState(unsigned long window, const std::string &state);
     std::pair<int, int> minimumSize(unsigned long window);
     void resize(unsigned long window, int width, int height);
+    // Gives the window the keyboard and presses Escape there (XTest).
+    void pressEscape(unsigned long window);
     int screenWidth() const;
     int screenHeight() const;
 
