@@ -88,6 +88,21 @@ TEST_F(MainWindow, GeometryAndWindowCommands) {
     ASSERT_FALSE(site.waitResult("login").is_null());
     EXPECT_EQ(innerSizeOnceIt("innerWidth === 973"), json({973, 648}));
 
+    // The page's hWMove on a mouse press lets the user drag the window.
+    EXPECT_EQ(page("document.body.style.minHeight = '100vh'; window.moves = 0;"
+                   "document.addEventListener('mousedown', () => { TApp.hWMove(); window.moves++; });"
+                   "return 1;"),
+              1);
+    x11.press(opened.x + 400, opened.y + 300);
+    // Glide only once the window manager has been asked to move the window.
+    EXPECT_EQ(page("return await until(() => window.moves === 1);"), true);
+    std::this_thread::sleep_for(200ms);
+    x11.glide(opened.x + 400, opened.y + 300, opened.x + 300, opened.y + 250);
+    x11.release();
+    EXPECT_TRUE(test::eventually([&] { return x11.geometry(window).x == opened.x - 100; }, 10s))
+        << x11.geometry(window).x << "," << x11.geometry(window).y;
+    EXPECT_EQ(x11.geometry(window).y, opened.y - 50);
+
     // Not smaller than the minimum.
     x11.resize(window, 600, 400);
     std::this_thread::sleep_for(300ms); // a refused resize has no event to wait for

@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <stdexcept>
+#include <time.h>
 
 namespace vorlane::test {
 
@@ -99,6 +100,29 @@ std::pair<int, int> X11Probe::minimumSize(unsigned long window) {
 void X11Probe::resize(unsigned long window, int width, int height) {
     XResizeWindow(display_, window, width, height);
     XFlush(display_);
+}
+
+void X11Probe::press(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+}
+
+void X11Probe::glide(int fromX, int fromY, int toX, int toY) {
+    constexpr int kSteps = 10;
+    for (int i = 1; i <= kSteps; ++i) {
+        // The window manager follows a moving pointer, not a jump.
+        struct timespec pause {0, 30'000'000};
+        nanosleep(&pause, nullptr);
+        XTestFakeMotionEvent(display_, -1, fromX + (toX - fromX) * i / kSteps,
+                             fromY + (toY - fromY) * i / kSteps, CurrentTime);
+        XSync(display_, False);
+    }
+}
+
+void X11Probe::release() {
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
 }
 
 void X11Probe::pressEscape(unsigned long window) {

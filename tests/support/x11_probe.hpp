@@ -28,6 +28,11 @@ public:
     bool hasState(unsigned long window, const std::string &state);
     std::pair<int, int> minimumSize(unsigned long window);
     void resize(unsigned long window, int width, int height);
+    // The pointer as a user moves it (XTest): press the first button at a
+    // point, glide to another in small steps, release.
+    void press(int x, int y);
+    void glide(int fromX, int fromY, int toX, int toY);
+    void release();
     // Gives the window the keyboard and presses Escape there (XTest).
     void pressEscape(unsigned long window);
     int screenWidth() const;
