@@ -1,0 +1,33 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+namespace vorlane {
+
+class CommandDispatcher;
+struct HostSettings;
+struct AppFolders;
+
+// What a subsystem may use of the program. Subsystems register through
+// this interface and never see the main window's class, so each can be
+// hosted by a test window as well as by the real one.
+class SubsystemHost {
+public:
+    virtual ~SubsystemHost() = default;
+
+    // Where the subsystem adds its command handlers.
+    virtual CommandDispatcher &dispatcher() = 0;
+    // Runs a script text in the main frame of the page shown; dropped when
+    // no page is shown.
+    virtual void runScriptInPage(const std::string &script) = 0;
+    // The window that owns the subsystem's dialogs and modal windows.
+    virtual GtkWindow *ownerWindow() = 0;
+    virtual const HostSettings &hosts() const = 0;
+    virtual const AppFolders &folders() const = 0;
+    // Runs once the start pages are opened (the group folder exists then).
+    virtual void whenStarted(std::function<void()> task) = 0;
+};
+
+} // namespace vorlane
