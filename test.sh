@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; the README's test command.
+#   0. the layer check: no folder includes a folder above it;
 #   1. the release build: every test, GUI tests on a virtual display when
 #      there is no display;
 #   2. an AddressSanitizer + UBSan build: the tests that need no display;
@@ -7,6 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup.sh"
+"$here/tools/check_layers.sh"
 jobs=$(nproc)
 
 build=${VORLANE_BUILD_DIR:-$here/build}

@@ -1,8 +1,8 @@
 // Round trip of a sent bridge command measured from page script in the real
 // program, next to a raw Unix-socket ping-pong between two processes.
 #include "tests/support/child_process.hpp"
-#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
+#include "tools/page_server/page_server.hpp"
 
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
@@ -29,13 +29,15 @@ struct Figures {
 
 Figures summarise(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values[std::min(values.size() - 1, values.size() * 99 / 100)]};
+    return {values[values.size() / 2],
+            values[std::min(values.size() - 1, values.size() * 99 / 100)]};
 }
 
 bool transfer(int fd, char *data, size_t size, bool sending) {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = sending ? write(fd, data + done, size - done) : read(fd, data + done, size - done);
+        ssize_t n =
+            sending ? write(fd, data + done, size - done) : read(fd, data + done, size - done);
         if (n <= 0)
             return false;
         done += static_cast<size_t>(n);
@@ -51,7 +53,8 @@ Figures rawPingPong(size_t bytes, int batches, int perBatch) {
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        while (transfer(fds[1], buffer.data(), bytes, false) && transfer(fds[1], buffer.data(), bytes, true)) {
+        while (transfer(fds[1], buffer.data(), bytes, false) &&
+               transfer(fds[1], buffer.data(), bytes, true)) {
         }
         _exit(0);
     }
@@ -72,10 +75,13 @@ Figures rawPingPong(size_t bytes, int batches, int perBatch) {
     return summarise(times);
 }
 
-std::vector<double> numbers(const nlohmann::json &list) { return list.get<std::vector<double>>(); }
+std::vector<double> numbers(const nlohmann::json &list) {
+    return list.get<std::vector<double>>();
+}
 
 void row(const char *what, Figures bridge, Figures raw) {
-    std::printf("%-28s bridge median %8.1f us  p99 %8.1f us | raw median %8.1f us  p99 %8.1f us | ratio %.2fx\n",
+    std::printf("%-28s bridge median %8.1f us  p99 %8.1f us | raw median %8.1f us  p99 %8.1f us | "
+                "ratio %.2fx\n",
                 what, bridge.median, bridge.p99, raw.median, raw.p99, bridge.median / raw.median);
 }
 
@@ -100,7 +106,8 @@ int main() {
     }
     std::printf("Bridge round trip (hSearch, sent, text reply), per call from page script:\n");
     row("short text (3 chars)", summarise(numbers(result["small"])), rawPingPong(32, 100, 500));
-    row("100000-char argument+reply", summarise(numbers(result["large"])), rawPingPong(100000, 40, 25));
+    row("100000-char argument+reply", summarise(numbers(result["large"])),
+        rawPingPong(100000, 40, 25));
     std::printf("large reply arrived whole: %s\n",
                 result["largeReplyLength"] == 100005 ? "yes (100005 chars)" : "NO");
     return 0;

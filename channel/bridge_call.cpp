@@ -1,4 +1,4 @@
-#include "bridge_call.hpp"
+#include "channel/bridge_call.hpp"
 
 namespace vorlane {
 

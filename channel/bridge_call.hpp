@@ -1,7 +1,7 @@
 #pragma once
-#include "command_table.hpp"
-#include "mailbox.hpp"
-#include "message_port.hpp"
+#include "channel/command_table.hpp"
+#include "channel/mailbox.hpp"
+#include "channel/message_port.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "instance_guard.hpp"
+#include "channel/instance_guard.hpp"
 
-#include "runtime_dir.hpp"
+#include "base/runtime_dir.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +15,7 @@ std::optional<InstanceGuard> InstanceGuard::acquire() {
 }
 
 std::optional<InstanceGuard> InstanceGuard::acquireIn(const std::string &folder) {
-    const std::string path = folder + "/" + kInstanceMutexName + ".lock";
+    const std::string path = folder + "/" + kInstanceLockName + ".lock";
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd || flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return std::nullopt;

@@ -1,12 +1,12 @@
 #pragma once
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 #include <optional>
 #include <string>
 
 namespace vorlane {
 
-constexpr const char *kInstanceMutexName = "{2165109E-F55A-45AD-BADD-11AF9D44D6CA}";
+constexpr const char *kInstanceLockName = "{2165109E-F55A-45AD-BADD-11AF9D44D6CA}";
 
 // One main process per session: an exclusive lock on a file in the runtime
 // folder, held while the object lives. The kernel drops it when the process

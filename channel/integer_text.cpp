@@ -1,4 +1,4 @@
-#include "integer_text.hpp"
+#include "channel/integer_text.hpp"
 
 namespace vorlane {
 
@@ -27,7 +27,8 @@ std::optional<int32_t> parseIntegerText(std::string_view text) {
     int base = 10;
     if (i < text.size() && text[i] == '$') {
         base = 16, ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         base = 16, i += 2;
     }
     if (i == text.size())

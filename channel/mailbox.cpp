@@ -1,8 +1,8 @@
-#include "mailbox.hpp"
+#include "channel/mailbox.hpp"
 
-#include "runtime_dir.hpp"
-#include "unique_fd.hpp"
-#include "utf16.hpp"
+#include "base/runtime_dir.hpp"
+#include "base/unique_fd.hpp"
+#include "base/utf16.hpp"
 
 #include <bit>
 #include <cerrno>
@@ -165,6 +165,8 @@ std::u16string Mailbox::readText(Slot s) const {
     return text;
 }
 
-std::string Mailbox::readTextUtf8(Slot s) const { return toUtf8(readText(s)); }
+std::string Mailbox::readTextUtf8(Slot s) const {
+    return toUtf8(readText(s));
+}
 
 } // namespace vorlane

@@ -1,6 +1,8 @@
-#include "message_port.hpp"
+#include "channel/message_port.hpp"
 
-#include "runtime_dir.hpp"
+#include "base/unix_address.hpp"
+
+#include "base/runtime_dir.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -14,17 +16,16 @@ namespace {
 
 UniqueFd connectTo(uint32_t handle) {
     auto path = portPath(handle);
-    sockaddr_un addr{};
-    if (!path || path->size() >= sizeof addr.sun_path)
+    const auto address = path ? unixAddress(*path) : std::nullopt;
+    if (!address)
         return {};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path->c_str(), path->size() + 1);
+    const sockaddr_un addr = *address;
     UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd)
         return {};
     int rc;
     do {
-        rc = connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        rc = connect(fd.get(), reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
     } while (rc != 0 && errno == EINTR);
     return rc == 0 ? std::move(fd) : UniqueFd{};
 }

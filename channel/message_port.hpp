@@ -1,6 +1,6 @@
 #pragma once
-#include "message_wire.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
+#include "channel/message_wire.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "message_wire.hpp"
+#include "channel/message_wire.hpp"
 
 namespace vorlane::wire {
 

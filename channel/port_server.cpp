@@ -1,7 +1,9 @@
-#include "port_server.hpp"
+#include "channel/port_server.hpp"
 
-#include "message_port.hpp"
-#include "unique_fd.hpp"
+#include "base/unix_address.hpp"
+
+#include "base/unique_fd.hpp"
+#include "channel/message_port.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -149,28 +151,25 @@ bool sameUser(int fd) {
 
 // A port file left by a process that died is taken over; one whose owner
 // still answers is not.
-bool portIsLive(const std::string &path) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+bool portIsLive(const sockaddr_un &addr) {
     UniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    return probe && connect(probe.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    return probe &&
+           connect(probe.get(), reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
 }
 
 } // namespace
 
 std::unique_ptr<PortServer> PortServer::listen(uint32_t handle, Handler handler) {
     auto path = portPath(handle);
-    sockaddr_un addr{};
-    if (handle == 0 || !path || path->size() >= sizeof addr.sun_path)
+    const auto address = path ? unixAddress(*path) : std::nullopt;
+    if (handle == 0 || !address)
         return nullptr;
-    if (portIsLive(*path))
+    if (portIsLive(*address))
         return nullptr;
     unlink(path->c_str());
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path->c_str(), path->size() + 1);
+    const sockaddr_un addr = *address;
     UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd || bind(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+    if (!fd || bind(fd.get(), reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 ||
         ::listen(fd.get(), 64) != 0)
         return nullptr;
     return std::unique_ptr<PortServer>(

@@ -1,5 +1,5 @@
 #pragma once
-#include "message_wire.hpp"
+#include "channel/message_wire.hpp"
 
 #include <glib.h>
 

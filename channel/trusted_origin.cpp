@@ -1,4 +1,4 @@
-#include "trusted_origin.hpp"
+#include "channel/trusted_origin.hpp"
 
 #include <glib.h>
 #include <memory>

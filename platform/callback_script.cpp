@@ -1,8 +1,8 @@
-#include "callback_script.hpp"
+#include "platform/callback_script.hpp"
 
-#include "json_reading.hpp"
+#include "platform/json_reading.hpp"
 
-#include <cstdio>
+#include "base/script_string.hpp"
 
 namespace vorlane {
 
@@ -48,29 +48,6 @@ std::optional<std::string> reparsedJson(const std::string &reply) {
 }
 
 } // namespace
-
-std::string scriptStringLiteral(std::string_view utf8) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
-            out += escaped;
-        } else if (c == 0xE2 && i + 2 < utf8.size() && utf8[i + 1] == '\x80' &&
-                   (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
-            // U+2028 and U+2029 end a line in older script engines.
-            out += utf8[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-            i += 2;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 std::optional<std::string> callbackScript(std::string_view fun, std::string_view iid,
                                           const std::string &reply) {

@@ -14,7 +14,4 @@ namespace vorlane {
 std::optional<std::string> callbackScript(std::string_view fun, std::string_view iid,
                                           const std::string &reply);
 
-// A double-quoted script string literal of the text.
-std::string scriptStringLiteral(std::string_view utf8);
-
 } // namespace vorlane

@@ -1,9 +1,9 @@
-#include "campaign_queries.hpp"
+#include "platform/campaign_queries.hpp"
 
-#include "json_reading.hpp"
-#include "platform_requests.hpp"
-#include "report_answer.hpp"
-#include "report_period.hpp"
+#include "platform/json_reading.hpp"
+#include "platform/platform_requests.hpp"
+#include "platform/report_answer.hpp"
+#include "platform/report_period.hpp"
 
 namespace vorlane {
 

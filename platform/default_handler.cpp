@@ -1,4 +1,4 @@
-#include "default_handler.hpp"
+#include "platform/default_handler.hpp"
 
 #include <gio/gio.h>
 

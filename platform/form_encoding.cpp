@@ -1,6 +1,6 @@
-#include "form_encoding.hpp"
+#include "platform/form_encoding.hpp"
 
-#include "text_codec.hpp"
+#include "platform/text_codec.hpp"
 
 namespace vorlane {
 

@@ -1,6 +1,6 @@
-#include "http_exchange.hpp"
+#include "platform/http_exchange.hpp"
 
-#include "curl_handles.hpp"
+#include "platform/curl_handles.hpp"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "image_name.hpp"
+#include "platform/image_name.hpp"
 
 namespace vorlane {
 

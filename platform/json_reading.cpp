@@ -1,4 +1,6 @@
-#include "json_reading.hpp"
+#include "platform/json_reading.hpp"
+
+#include "base/ascii_case.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -15,9 +17,7 @@ const Json *find(const Json &object, std::string_view name) {
 }
 
 bool saysTrue(const std::string &text) {
-    return text.size() == 4 && std::equal(text.begin(), text.end(), "true", [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    return equalsIgnoringCase(text, "true");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "login_state.hpp"
+#include "platform/login_state.hpp"
 
 namespace vorlane {
 

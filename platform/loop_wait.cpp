@@ -1,4 +1,4 @@
-#include "loop_wait.hpp"
+#include "platform/loop_wait.hpp"
 
 #include <glib.h>
 #include <memory>

@@ -1,20 +1,13 @@
-#include "outcome_code.hpp"
+#include "platform/outcome_code.hpp"
 
-#include <algorithm>
+#include "base/ascii_case.hpp"
+
 #include <array>
-#include <cctype>
 #include <utility>
 
 namespace vorlane {
 
 namespace {
-
-bool containsIgnoringCase(std::string_view text, std::string_view part) {
-    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           }) != text.end();
-}
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kCodes{{
     {"deny.html", "ndk"},

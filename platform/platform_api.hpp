@@ -1,5 +1,5 @@
 #pragma once
-#include "platform_client.hpp"
+#include "platform/platform_client.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
-#include "platform_client.hpp"
+#include "platform/platform_client.hpp"
 
-#include "form_encoding.hpp"
-#include "json_reading.hpp"
-#include "loop_wait.hpp"
-#include "outcome_code.hpp"
-#include "text_codec.hpp"
+#include "platform/form_encoding.hpp"
+#include "platform/json_reading.hpp"
+#include "platform/loop_wait.hpp"
+#include "platform/outcome_code.hpp"
+#include "platform/text_codec.hpp"
 
 namespace vorlane {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "http_exchange.hpp"
-#include "login_state.hpp"
+#include "platform/http_exchange.hpp"
+#include "platform/login_state.hpp"
 
 #include <stdexcept>
 #include <string>

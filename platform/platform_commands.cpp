@@ -1,9 +1,9 @@
-#include "platform_commands.hpp"
+#include "platform/platform_commands.hpp"
 
-#include "campaign_queries.hpp"
 #include "channel/command_table.hpp"
-#include "json_reading.hpp"
-#include "promotion_links.hpp"
+#include "platform/campaign_queries.hpp"
+#include "platform/json_reading.hpp"
+#include "platform/promotion_links.hpp"
 
 namespace vorlane {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform_session.hpp"
+#include "platform/platform_session.hpp"
 
-#include "shell/command_dispatcher.hpp"
+#include "channel/command_dispatcher.hpp"
 
 #include <functional>
 #include <memory>

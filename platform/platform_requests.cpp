@@ -1,6 +1,6 @@
-#include "platform_requests.hpp"
+#include "platform/platform_requests.hpp"
 
-#include "form_encoding.hpp"
+#include "platform/form_encoding.hpp"
 
 namespace vorlane::requests {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform_api.hpp"
-#include "provisioning.hpp"
-#include "report_period.hpp"
+#include "platform/platform_api.hpp"
+#include "platform/provisioning.hpp"
+#include "platform/report_period.hpp"
 
 #include <chrono>
 #include <functional>

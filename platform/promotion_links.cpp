@@ -1,8 +1,10 @@
-#include "promotion_links.hpp"
+#include "platform/promotion_links.hpp"
 
-#include "callback_script.hpp"
-#include "image_name.hpp"
-#include "platform_requests.hpp"
+#include "base/unique_fd.hpp"
+
+#include "platform/callback_script.hpp"
+#include "platform/image_name.hpp"
+#include "platform/platform_requests.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,11 +16,6 @@
 namespace vorlane {
 
 namespace {
-
-struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-};
 
 void writeAll(int fd, const std::string &bytes, const std::string &path) {
     std::size_t done = 0;
@@ -66,8 +63,8 @@ std::string getImg(const PlatformClient &client, const std::string &url) {
     if (!bytes)
         return {};
     auto [path, fd] = createImageFile(extension);
-    FdCloser closer{fd};
-    writeAll(fd, *bytes, path);
+    const UniqueFd file(fd);
+    writeAll(file.get(), *bytes, path);
     return path;
 }
 

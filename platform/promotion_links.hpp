@@ -1,5 +1,5 @@
 #pragma once
-#include "platform_api.hpp"
+#include "platform/platform_api.hpp"
 
 #include <optional>
 #include <string>

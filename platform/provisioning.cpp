@@ -1,8 +1,8 @@
-#include "provisioning.hpp"
+#include "platform/provisioning.hpp"
 
-#include "json_reading.hpp"
-#include "platform_requests.hpp"
-#include "site_list.hpp"
+#include "platform/json_reading.hpp"
+#include "platform/platform_requests.hpp"
+#include "platform/site_list.hpp"
 
 namespace vorlane {
 

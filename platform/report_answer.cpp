@@ -1,6 +1,6 @@
-#include "report_answer.hpp"
+#include "platform/report_answer.hpp"
 
-#include "json_reading.hpp"
+#include "platform/json_reading.hpp"
 
 namespace vorlane {
 

@@ -1,4 +1,4 @@
-#include "report_period.hpp"
+#include "platform/report_period.hpp"
 
 #include <cstdio>
 #include <ctime>

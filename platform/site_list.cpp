@@ -1,6 +1,6 @@
-#include "site_list.hpp"
+#include "platform/site_list.hpp"
 
-#include "platform_requests.hpp"
+#include "platform/platform_requests.hpp"
 
 namespace vorlane {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "json_reading.hpp"
+#include "platform/json_reading.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "biff_records.hpp"
+#include "sheet/biff_records.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "byte_reader.hpp"
+#include "sheet/byte_reader.hpp"
 
 #include <optional>
 #include <string>

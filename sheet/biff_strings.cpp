@@ -1,6 +1,6 @@
-#include "biff_strings.hpp"
+#include "sheet/biff_strings.hpp"
 
-#include "utf8.hpp"
+#include "base/utf16.hpp"
 
 namespace vorlane::sheet {
 

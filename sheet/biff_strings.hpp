@@ -1,8 +1,8 @@
 #pragma once
 
-#include "biff_records.hpp"
-#include "code_page.hpp"
-#include "string_pool.hpp"
+#include "sheet/biff_records.hpp"
+#include "sheet/code_page.hpp"
+#include "sheet/string_pool.hpp"
 
 #include <string>
 

@@ -1,14 +1,10 @@
-#include "code_page.hpp"
+#include "sheet/code_page.hpp"
 
-#include "utf8.hpp"
-
-#include <cerrno>
+#include "base/utf16.hpp"
 
 namespace vorlane::sheet {
 
 namespace {
-
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 bool isAscii(Bytes text) {
     for (uint8_t byte : text)
@@ -38,47 +34,17 @@ std::string iconvName(uint16_t codePage) {
 }
 
 CodePageDecoder::CodePageDecoder(uint16_t codePage)
-    : cd_(iconv_open("UTF-8", iconvName(codePage).c_str())) {
-    if (cd_ == kNoConverter)
-        cd_ = iconv_open("UTF-8", "CP1252");
-}
-
-CodePageDecoder::~CodePageDecoder() {
-    if (cd_ != kNoConverter)
-        iconv_close(cd_);
-}
+    : converter_("UTF-8", TextConverter("UTF-8", iconvName(codePage)).valid() ? iconvName(codePage)
+                                                                              : "CP1252") {}
 
 void CodePageDecoder::append(std::string &out, Bytes text) const {
-    if (isAscii(text) || cd_ == kNoConverter) {
-        if (cd_ == kNoConverter)
-            appendLatin1(
-                out, std::string_view(reinterpret_cast<const char *>(text.data()), text.size()));
-        else
-            out.append(reinterpret_cast<const char *>(text.data()), text.size());
-        return;
-    }
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char *in = const_cast<char *>(reinterpret_cast<const char *>(text.data()));
-    size_t inLeft = text.size();
-    char buf[512];
-    while (inLeft > 0) {
-        char *outPtr = buf;
-        size_t outLeft = sizeof buf;
-        const size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buf, outPtr - buf);
-        if (rc != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG)
-            continue;
-        // An invalid or cut-off sequence: mark it and go on after its first byte.
-        appendUtf8(out, 0xFFFD);
-        ++in;
-        --inLeft;
-    }
-    char *outPtr = buf;
-    size_t outLeft = sizeof buf;
-    iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
-    out.append(buf, outPtr - buf);
+    const std::string_view bytes(reinterpret_cast<const char *>(text.data()), text.size());
+    if (!converter_.valid())
+        appendLatin1(out, bytes);
+    else if (isAscii(text))
+        out.append(bytes);
+    else
+        converter_.append(out, bytes, kUtf8Replacement);
 }
 
 } // namespace vorlane::sheet

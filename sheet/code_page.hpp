@@ -1,8 +1,8 @@
 #pragma once
 
-#include "byte_reader.hpp"
+#include "sheet/byte_reader.hpp"
 
-#include <iconv.h>
+#include "base/text_converter.hpp"
 
 #include <cstdint>
 #include <string>
@@ -14,15 +14,12 @@ namespace vorlane::sheet {
 class CodePageDecoder {
 public:
     explicit CodePageDecoder(uint16_t codePage = 1252);
-    ~CodePageDecoder();
-    CodePageDecoder(const CodePageDecoder &) = delete;
-    CodePageDecoder &operator=(const CodePageDecoder &) = delete;
 
     // Undecodable bytes come out as U+FFFD.
     void append(std::string &out, Bytes text) const;
 
 private:
-    iconv_t cd_;
+    TextConverter converter_;
 };
 
 // The iconv name of a Windows code page number.

@@ -1,4 +1,4 @@
-#include "date_format.hpp"
+#include "sheet/date_format.hpp"
 
 #include <cctype>
 

@@ -1,4 +1,6 @@
-#include "file_bytes.hpp"
+#include "sheet/file_bytes.hpp"
+
+#include "base/unique_fd.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,22 +10,10 @@
 
 namespace vorlane::sheet {
 
-namespace {
-
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-} // namespace
-
 Expected<FileBytes> FileBytes::load(const std::filesystem::path &path, size_t maxBytes) {
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (!file || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return ReadError::CannotOpen;
     const auto size = static_cast<uint64_t>(info.st_size);
     if (size > maxBytes)
@@ -32,7 +22,7 @@ Expected<FileBytes> FileBytes::load(const std::filesystem::path &path, size_t ma
     auto data = std::make_unique_for_overwrite<uint8_t[]>(size);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(file.fd, data.get() + done, size - done);
+        const ssize_t n = ::read(file.get(), data.get() + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

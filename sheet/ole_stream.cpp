@@ -1,6 +1,6 @@
-#include "ole_stream.hpp"
+#include "sheet/ole_stream.hpp"
 
-#include "gobject_ptr.hpp"
+#include "base/gobject_ptr.hpp"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>

@@ -1,6 +1,6 @@
-#include "ooxml_text.hpp"
+#include "sheet/ooxml_text.hpp"
 
-#include "utf8.hpp"
+#include "base/utf16.hpp"
 
 #include <charconv>
 

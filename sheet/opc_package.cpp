@@ -1,6 +1,6 @@
-#include "opc_package.hpp"
+#include "sheet/opc_package.hpp"
 
-#include "xml_stream.hpp"
+#include "sheet/xml_stream.hpp"
 
 namespace vorlane::sheet {
 

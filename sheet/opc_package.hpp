@@ -1,7 +1,7 @@
 #pragma once
 
-#include "read_error.hpp"
-#include "zip_archive.hpp"
+#include "sheet/read_error.hpp"
+#include "sheet/zip_archive.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "product_record.hpp"
+#include "sheet/product_record.hpp"
 
-#include "script_text.hpp"
+#include "base/script_string.hpp"
 
 #include <array>
 
@@ -61,7 +61,7 @@ std::string_view trimHeader(std::string_view text) {
 }
 
 ExportLayout detectLayout(const Worksheet &sheet) {
-    const std::string header = sheet.text(kLayoutColumn, 0);
+    const std::string header = sheet.text(0, kLayoutColumn);
     return trimHeader(header) == kHighCommissionHeader ? ExportLayout::HighCommission
                                                        : ExportLayout::Standard;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worksheet.hpp"
+#include "sheet/worksheet.hpp"
 
 #include <cstdint>
 #include <string>

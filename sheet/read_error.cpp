@@ -1,4 +1,4 @@
-#include "read_error.hpp"
+#include "sheet/read_error.hpp"
 
 namespace vorlane::sheet {
 

@@ -1,10 +1,11 @@
-#include "sheet_commands.hpp"
+#include "sheet/sheet_commands.hpp"
 
-#include "chosen_path.hpp"
-#include "sheet_import.hpp"
+#include "sheet/chosen_path.hpp"
+#include "sheet/sheet_import.hpp"
 
+#include "channel/command_dispatcher.hpp"
 #include "channel/command_table.hpp"
-#include "shell/command_dispatcher.hpp"
+#include "shell/subsystem_host.hpp"
 
 #include <memory>
 
@@ -68,8 +69,9 @@ void addSheetCommands(CommandDispatcher &dispatcher, WorkbookChooser chooser) {
                    [import](CommandContext &c) { c.replyText(import->readAll()); });
 }
 
-void addSheetCommands(CommandDispatcher &dispatcher, GtkWindow *owner) {
-    addSheetCommands(dispatcher, [owner] { return chooseWorkbook(owner); });
+void addSheetCommands(SubsystemHost &host) {
+    GtkWindow *owner = host.ownerWindow();
+    addSheetCommands(host.dispatcher(), [owner] { return chooseWorkbook(owner); });
 }
 
 } // namespace vorlane::sheet

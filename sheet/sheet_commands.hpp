@@ -8,7 +8,8 @@
 
 namespace vorlane {
 class CommandDispatcher;
-}
+class SubsystemHost;
+} // namespace vorlane
 
 namespace vorlane::sheet {
 
@@ -25,7 +26,7 @@ using WorkbookChooser = std::function<std::optional<std::filesystem::path>()>;
 // loaded workbook that lives as long as the dispatcher's handlers.
 void addSheetCommands(CommandDispatcher &dispatcher, WorkbookChooser chooser);
 
-// The same with the file chooser owned by the main window.
-void addSheetCommands(CommandDispatcher &dispatcher, GtkWindow *owner);
+// The same with the file chooser owned by the host's window.
+void addSheetCommands(SubsystemHost &host);
 
 } // namespace vorlane::sheet

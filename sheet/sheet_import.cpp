@@ -1,6 +1,6 @@
-#include "sheet_import.hpp"
+#include "sheet/sheet_import.hpp"
 
-#include "product_record.hpp"
+#include "sheet/product_record.hpp"
 
 namespace vorlane::sheet {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbook.hpp"
+#include "sheet/workbook.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -13,9 +13,7 @@ set(VORLANE_SHEET_SOURCES
   opc_package.cpp
   product_record.cpp
   read_error.cpp
-  script_text.cpp
   sheet_import.cpp
-  utf8.cpp
   workbook.cpp
   worksheet.cpp
   xls_reader.cpp

@@ -1,9 +1,9 @@
-#include "workbook.hpp"
+#include "sheet/workbook.hpp"
 
-#include "file_bytes.hpp"
-#include "ole_stream.hpp"
-#include "xls_reader.hpp"
-#include "xlsx_reader.hpp"
+#include "sheet/file_bytes.hpp"
+#include "sheet/ole_stream.hpp"
+#include "sheet/xls_reader.hpp"
+#include "sheet/xlsx_reader.hpp"
 
 #include <algorithm>
 #include <vector>

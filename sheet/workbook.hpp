@@ -1,9 +1,9 @@
 #pragma once
 
-#include "byte_reader.hpp"
-#include "read_error.hpp"
-#include "read_limits.hpp"
-#include "worksheet.hpp"
+#include "sheet/byte_reader.hpp"
+#include "sheet/read_error.hpp"
+#include "sheet/read_limits.hpp"
+#include "sheet/worksheet.hpp"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
-#include "worksheet.hpp"
+#include "sheet/worksheet.hpp"
 
-#include "number_text.hpp"
+#include "sheet/number_text.hpp"
 
 #include <algorithm>
 
@@ -97,7 +97,7 @@ std::string_view Worksheet::textView(std::span<const Cell> rowCells, int64_t col
     return scratch;
 }
 
-void Worksheet::appendText(std::string &out, int64_t col, int64_t row) const {
+void Worksheet::appendText(std::string &out, int64_t row, int64_t col) const {
     appendText(out, rowCells(row), col);
 }
 
@@ -117,9 +117,9 @@ void Worksheet::appendCellText(std::string &out, const Cell &cell) const {
     }
 }
 
-std::string Worksheet::text(int64_t col, int64_t row) const {
+std::string Worksheet::text(int64_t row, int64_t col) const {
     std::string out;
-    appendText(out, col, row);
+    appendText(out, row, col);
     return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "string_pool.hpp"
+#include "sheet/string_pool.hpp"
 
 #include <cstdint>
 #include <span>
@@ -49,10 +49,11 @@ public:
     uint32_t lastRow() const { return cells_.empty() ? 0 : cells_.back().row; }
     size_t cellCount() const { return cells_.size(); }
 
-    // The cell as text, by column and row, as the record builder reads it.
-    std::string text(int64_t col, int64_t row) const;
+    // The cell as text, by row and column like the setters, as the record
+    // builder reads it.
+    std::string text(int64_t row, int64_t col) const;
     // Appends the same text to out, without a temporary.
-    void appendText(std::string &out, int64_t col, int64_t row) const;
+    void appendText(std::string &out, int64_t row, int64_t col) const;
 
     // The cells of one row in column order, for reading a row cell by cell
     // without searching the whole sheet each time.

@@ -1,10 +1,10 @@
-#include "xls_reader.hpp"
+#include "sheet/xls_reader.hpp"
 
-#include "biff_records.hpp"
-#include "biff_strings.hpp"
-#include "code_page.hpp"
-#include "date_format.hpp"
-#include "ole_stream.hpp"
+#include "sheet/biff_records.hpp"
+#include "sheet/biff_strings.hpp"
+#include "sheet/code_page.hpp"
+#include "sheet/date_format.hpp"
+#include "sheet/ole_stream.hpp"
 
 #include <cstring>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "xlsx_parts.hpp"
+#include "sheet/xlsx_parts.hpp"
 
-#include "date_format.hpp"
-#include "ooxml_text.hpp"
-#include "opc_package.hpp"
-#include "xml_stream.hpp"
+#include "sheet/date_format.hpp"
+#include "sheet/ooxml_text.hpp"
+#include "sheet/opc_package.hpp"
+#include "sheet/xml_stream.hpp"
 
 #include <cstdlib>
 #include <unordered_map>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "read_error.hpp"
-#include "string_pool.hpp"
-#include "zip_archive.hpp"
+#include "sheet/read_error.hpp"
+#include "sheet/string_pool.hpp"
+#include "sheet/zip_archive.hpp"
 
 #include <string>
 #include <vector>

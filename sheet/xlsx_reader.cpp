@@ -1,8 +1,8 @@
-#include "xlsx_reader.hpp"
+#include "sheet/xlsx_reader.hpp"
 
-#include "xlsx_parts.hpp"
-#include "xlsx_sheet.hpp"
-#include "zip_archive.hpp"
+#include "sheet/xlsx_parts.hpp"
+#include "sheet/xlsx_sheet.hpp"
+#include "sheet/zip_archive.hpp"
 
 namespace vorlane::sheet {
 

@@ -1,8 +1,8 @@
-#include "xlsx_sheet.hpp"
+#include "sheet/xlsx_sheet.hpp"
 
-#include "date_format.hpp"
-#include "ooxml_text.hpp"
-#include "xml_stream.hpp"
+#include "sheet/date_format.hpp"
+#include "sheet/ooxml_text.hpp"
+#include "sheet/xml_stream.hpp"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "read_error.hpp"
-#include "worksheet.hpp"
-#include "zip_archive.hpp"
+#include "sheet/read_error.hpp"
+#include "sheet/worksheet.hpp"
+#include "sheet/zip_archive.hpp"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "xml_stream.hpp"
+#include "sheet/xml_stream.hpp"
 
 #include <expat.h>
 

@@ -1,4 +1,4 @@
-#include "zip_archive.hpp"
+#include "sheet/zip_archive.hpp"
 
 namespace vorlane::sheet {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "byte_reader.hpp"
-#include "read_error.hpp"
+#include "sheet/byte_reader.hpp"
+#include "sheet/read_error.hpp"
 
 #include <zip.h>
 

@@ -1,4 +1,4 @@
-#include "context_menu_filter.hpp"
+#include "shell/context_menu_filter.hpp"
 
 #include <algorithm>
 

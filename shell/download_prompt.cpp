@@ -1,4 +1,4 @@
-#include "download_prompt.hpp"
+#include "shell/download_prompt.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "layout_throttle.hpp"
+#include "shell/layout_throttle.hpp"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
-#include "maker_library.hpp"
+#include "shell/maker_library.hpp"
 
-#include "startup/app_paths.hpp"
+#include "base/app_folders.hpp"
 
 #include <dlfcn.h>
 #include <string>

@@ -1,9 +1,9 @@
-#include "page_host.hpp"
+#include "shell/page_host.hpp"
 
-#include "command_dispatcher.hpp"
-#include "context_menu_filter.hpp"
-#include "popup_window.hpp"
-#include "startup/browser_environment.hpp"
+#include "channel/command_dispatcher.hpp"
+#include "shell/browser_environment.hpp"
+#include "shell/context_menu_filter.hpp"
+#include "shell/popup_window.hpp"
 
 #include <exception>
 
@@ -104,7 +104,9 @@ void PageHost::closePage(int id, int showId) {
     show(showId);
 }
 
-void PageHost::runScript(const std::string &code) { runScript(active_, code); }
+void PageHost::runScript(const std::string &code) {
+    runScript(active_, code);
+}
 
 void PageHost::runScript(int id, const std::string &code) {
     if (auto waiting = waitingScripts_.find(id); waiting != waitingScripts_.end()) {
@@ -154,7 +156,8 @@ gboolean PageHost::loadFailed(WebKitWebView *view, WebKitLoadEvent, gchar *uri, 
     g_object_set_data(G_OBJECT(view), "vorlane-load-failed", GINT_TO_POINTER(1));
     // A load replaced by another one or stopped did not fail to reach anything.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         return FALSE;
     bool handled = false;
     if (self->onLoadFailed)

@@ -1,4 +1,4 @@
-#include "popup_window.hpp"
+#include "shell/popup_window.hpp"
 
 namespace vorlane {
 
@@ -13,7 +13,9 @@ void showWhenReady(WebKitWebView *view, gpointer window) {
     gtk_widget_show_all(GTK_WIDGET(window));
 }
 
-void closeWindow(WebKitWebView *, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+void closeWindow(WebKitWebView *, gpointer window) {
+    gtk_widget_destroy(GTK_WIDGET(window));
+}
 
 void keepTitle(WebKitWebView *view, GParamSpec *, gpointer window) {
     const char *title = webkit_web_view_get_title(view);

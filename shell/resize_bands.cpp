@@ -1,28 +1,28 @@
-#include "resize_bands.hpp"
+#include "shell/resize_bands.hpp"
 
 namespace vorlane {
 
-HitCode resizeBandAt(int x, int y, int left, int top, int width, int height) {
+WindowArea resizeBandAt(int x, int y, int left, int top, int width, int height) {
     const bool nearRight = x >= left + width - 4;
     const bool nearLeft = x <= left + 4;
     const bool nearBottom = y >= top + height - 4;
     const bool nearTop = y <= top + 4;
     if (nearRight && nearBottom)
-        return HTBOTTOMRIGHT;
+        return WindowArea::BottomRight;
     if (nearLeft && nearTop)
-        return HTTOPLEFT;
+        return WindowArea::TopLeft;
     if (nearLeft && nearBottom)
-        return HTBOTTOMLEFT;
+        return WindowArea::BottomLeft;
     if (nearRight)
-        return HTRIGHT;
+        return WindowArea::Right;
     if (nearLeft)
-        return HTLEFT;
+        return WindowArea::Left;
     if (nearBottom)
-        return HTBOTTOM;
+        return WindowArea::Bottom;
     if (nearTop)
-        return HTTOP;
+        return WindowArea::Top;
     const bool inside = x >= left && x < left + width && y >= top && y < top + height;
-    return inside ? HTCLIENT : HTNOWHERE;
+    return inside ? WindowArea::Client : WindowArea::Nowhere;
 }
 
 } // namespace vorlane

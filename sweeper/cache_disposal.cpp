@@ -1,11 +1,14 @@
-#include "cache_disposal.h"
+#include "sweeper/cache_disposal.h"
 
-#include "gobject_ptr.h"
-#include "tree_removal.h"
+#include "base/gobject_ptr.hpp"
+#include "sweeper/tree_removal.h"
 
 #include <gio/gio.h>
 
 namespace sweeper {
+
+using vorlane::GErrorPtr;
+using vorlane::GObjectPtr;
 
 bool dispose_of(const std::string &path) {
     GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));

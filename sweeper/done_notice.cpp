@@ -1,4 +1,4 @@
-#include "done_notice.h"
+#include "sweeper/done_notice.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // sweeper: ends the product's processes and clears the browser cache of the
 // main program. Takes no arguments and always exits with 0.
 
-#include "cache_disposal.h"
-#include "cache_location.h"
-#include "done_notice.h"
-#include "process_ending.h"
+#include "base/app_folders.hpp"
+#include "sweeper/cache_disposal.h"
+#include "sweeper/done_notice.h"
+#include "sweeper/process_ending.h"
 
 #include <glib.h>
 
@@ -29,8 +29,8 @@ void sweep() {
         sweeper::end_processes(name);
     std::this_thread::sleep_for(kReleasePause);
 
-    const auto cache = sweeper::cache_dir([](const char *name) { return std::getenv(name); });
-    if (cache && sweeper::dispose_of(*cache))
+    const auto folders = vorlane::AppFolders::resolve();
+    if (folders && sweeper::dispose_of(folders->cache))
         sweeper::announce_done();
 }
 

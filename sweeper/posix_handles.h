@@ -1,42 +1,14 @@
 #pragma once
 
+#include "base/unique_fd.hpp"
+
 #include <dirent.h>
-#include <unistd.h>
 
 #include <memory>
-#include <utility>
 
 namespace sweeper {
 
-// Owns one file descriptor; -1 means none.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd &operator=(UniqueFd &&other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    UniqueFd(const UniqueFd &) = delete;
-    UniqueFd &operator=(const UniqueFd &) = delete;
-    ~UniqueFd() { reset(); }
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Hands the descriptor over, e.g. to fdopendir, which then owns it.
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0)
-            ::close(std::exchange(fd_, -1));
-    }
-
-private:
-    int fd_ = -1;
-};
+using vorlane::UniqueFd;
 
 struct DirCloser {
     void operator()(DIR *dir) const { ::closedir(dir); }

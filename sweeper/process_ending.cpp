@@ -1,6 +1,6 @@
-#include "process_ending.h"
+#include "sweeper/process_ending.h"
 
-#include "process_scan.h"
+#include "sweeper/process_scan.h"
 
 #include <signal.h>
 #include <unistd.h>

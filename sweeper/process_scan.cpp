@@ -1,7 +1,7 @@
-#include "process_scan.h"
+#include "sweeper/process_scan.h"
 
-#include "name_match.h"
-#include "posix_handles.h"
+#include "sweeper/name_match.h"
+#include "sweeper/posix_handles.h"
 
 #include <fcntl.h>
 

@@ -1,6 +1,6 @@
-#include "tree_removal.h"
+#include "sweeper/tree_removal.h"
 
-#include "posix_handles.h"
+#include "sweeper/posix_handles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

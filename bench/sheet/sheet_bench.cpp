@@ -5,8 +5,8 @@
 //   sheet_bench render FILE          one read + render (used by compare)
 //   sheet_bench tokenise FILE.xlsx   inflate every XML part and tokenise it
 //   sheet_bench compare XLS XLSX [RUNS]
-#include "sheet_import.hpp"
-#include "zip_archive.hpp"
+#include "sheet/sheet_import.hpp"
+#include "sheet/zip_archive.hpp"
 
 #include <expat.h>
 #include <fcntl.h>

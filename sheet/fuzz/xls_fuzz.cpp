@@ -1,6 +1,6 @@
 // Any input given to the .xls reader, as a compound document and as a bare
 // workbook stream, must end in a worksheet or an error.
-#include "xls_reader.hpp"
+#include "sheet/xls_reader.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace vorlane::sheet;
     const Bytes input(data, size);
     if (auto sheet = readXls(input, ReadLimits{.maxInflatedBytes = 64 << 20}))
-        (void)sheet->text(0, sheet->lastRow());
+        (void)sheet->text(sheet->lastRow(), 0);
     if (auto sheet = readBiffStream(input))
-        (void)sheet->text(1, sheet->lastRow());
+        (void)sheet->text(sheet->lastRow(), 1);
     return 0;
 }

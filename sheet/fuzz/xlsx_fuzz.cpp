@@ -1,6 +1,6 @@
 // Any input given to the .xlsx reader must end in a worksheet or an error.
-#include "product_record.hpp"
-#include "xlsx_reader.hpp"
+#include "sheet/product_record.hpp"
+#include "sheet/xlsx_reader.hpp"
 
 #include <cstddef>
 #include <cstdint>

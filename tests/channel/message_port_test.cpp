@@ -1,6 +1,7 @@
+#include "base/runtime_dir.hpp"
+#include "base/unix_address.hpp"
 #include "channel/message_port.hpp"
 #include "channel/port_server.hpp"
-#include "channel/runtime_dir.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/temp_env.hpp"
 
@@ -27,7 +28,9 @@ template <typename T> T pump(std::future<T> &future) {
     return future.get();
 }
 
-template <typename F> auto inThread(F work) { return std::async(std::launch::async, work); }
+template <typename F> auto inThread(F work) {
+    return std::async(std::launch::async, work);
+}
 
 constexpr uint32_t kHandle = 777;
 
@@ -35,7 +38,8 @@ constexpr uint32_t kHandle = 777;
 // reversed; records posted ones.
 struct EchoServer {
     std::vector<Message> posted;
-    std::unique_ptr<PortServer> server = PortServer::listen(kHandle, [this](Message &&m, PendingReply r) {
+    std::unique_ptr<PortServer> server = PortServer::listen(kHandle, [this](Message &&m,
+                                                                            PendingReply r) {
         if (m.delivery == Delivery::Post)
             return posted.push_back(std::move(m));
         auto data = wire::decodeCommandData(m.payload).value_or(CommandData{});
@@ -93,7 +97,8 @@ TEST(MessagePort, ConcurrentSendersEachGetTheirOwnReply) {
         PortClient client;
         std::vector<std::string> got;
         for (int i = 0; i < 200; ++i) {
-            auto r = client.send(kHandle, {1, 0, 0, Delivery::Send, wire::encodeCommandData({text, {}})});
+            auto r = client.send(kHandle,
+                                 {1, 0, 0, Delivery::Send, wire::encodeCommandData({text, {}})});
             got.push_back(r ? *wire::decodeCommandData(r->payload)->text : "<none>");
         }
         return got;
@@ -108,11 +113,8 @@ TEST(MessagePort, ConcurrentSendersEachGetTheirOwnReply) {
 
 int rawConnect(uint32_t handle) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const auto path = *portPath(handle);
-    std::strcpy(addr.sun_path, path.c_str());
-    connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    const sockaddr_un addr = *unixAddress(*portPath(handle));
+    connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
     return fd;
 }
 
@@ -154,7 +156,8 @@ TEST(MessagePort, FramesSplitAcrossWritesAndBrokenStreams) {
 TEST(MessagePort, SenderGetsZeroWhenThePortGoesAway) {
     test::TempEnv env;
     std::optional<PendingReply> held;
-    auto server = PortServer::listen(kHandle, [&](Message &&, PendingReply r) { held = std::move(r); });
+    auto server =
+        PortServer::listen(kHandle, [&](Message &&, PendingReply r) { held = std::move(r); });
     auto result = inThread([] { return sendMessage(kHandle, 3); });
     while (!held)
         g_main_context_iteration(nullptr, TRUE);

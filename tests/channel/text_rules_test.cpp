@@ -1,6 +1,6 @@
+#include "base/utf16.hpp"
 #include "channel/integer_text.hpp"
 #include "channel/trusted_origin.hpp"
-#include "channel/utf16.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,21 @@ TEST(IntegerText, RunTimeConversionRules) {
         const char *text;
         std::optional<int32_t> expected;
     } cases[] = {
-        {"3", 3},           {"-12", -12},       {"+5", 5},          {"  42", 42},
-        {"$1F", 31},        {"0x10", 16},       {"2147483647", INT32_MAX},
-        {"-2147483648", INT32_MIN},             {"2147483648", std::nullopt},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"3 ", std::nullopt},
-        {"3.0", std::nullopt}, {"-", std::nullopt}, {"0x", std::nullopt},
+        {"3", 3},
+        {"-12", -12},
+        {"+5", 5},
+        {"  42", 42},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"3 ", std::nullopt},
+        {"3.0", std::nullopt},
+        {"-", std::nullopt},
+        {"0x", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
     for (const auto &c : cases)

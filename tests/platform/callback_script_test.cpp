@@ -25,7 +25,7 @@ TEST(CallbackScript, Texts) {
         {"f", "1", R"({"a":"</script>\u2028"})", "f(1,{\"a\":\"</script>\xE2\x80\xA8\"});"},
         // A reply that looks like JSON but is not stays a string.
         {"f", "1", "{x\"y\\", R"(f(1,"{x\"y\\");)"},
-        {"f", "1", "a\nb\xE2\x80\xA8", R"(f(1,"a\u000Ab\u2028");)"},
+        {"f", "1", "a\nb\xE2\x80\xA8", R"(f(1,"a\nb\u2028");)"},
         // Item ids that are not plain integers are strings.
         {"f", "1);alert(1);(", "nck", R"(f("1);alert(1);(","nck");)"},
         {"f", "", "nck", R"(f("","nck");)"},

@@ -1,4 +1,4 @@
-#include "exchange_fixture.hpp"
+#include "tests/platform/exchange_fixture.hpp"
 
 #include <arpa/inet.h>
 #include <chrono>

@@ -1,6 +1,6 @@
 // The three kinds of exchange against a loopback server: what they send,
 // what they make of the answer, and the loop turning while they wait.
-#include "exchange_fixture.hpp"
+#include "tests/platform/exchange_fixture.hpp"
 
 #include "platform/platform_client.hpp"
 

@@ -1,13 +1,13 @@
 // The platform commands end to end: the real main window, web processes and
 // bridge under X, pages of the maker's site on loopback calling TApp, and
 // the emulated platform answering.
-#include "platform_emulator.hpp"
+#include "tools/platform_emulator/platform_emulator.hpp"
 
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
-#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
+#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -92,7 +92,8 @@ TEST_F(PlatformEndToEnd, LinkCallbacksRunInThePage) {
         calls[call["iid"].dump()] = call;
     // A JSON reply arrives as an object; the item id as a number.
     EXPECT_EQ(calls["123"]["typeofIid"], "number");
-    EXPECT_NE(calls["123"]["reply"]["data"]["clickUrl"].get<std::string>().find(pid), std::string::npos)
+    EXPECT_NE(calls["123"]["reply"]["data"]["clickUrl"].get<std::string>().find(pid),
+              std::string::npos)
         << calls["123"];
     // Outcome codes and the empty reply arrive as strings.
     EXPECT_EQ(calls["124"], json({{"iid", 124}, {"typeofIid", "number"}, {"reply", "nck"}}));

@@ -3,7 +3,7 @@
 // them on this thread's loop, against the emulated platform on loopback;
 // bridge calls come from other threads, as from renderers.
 #include "platform/platform_commands.hpp"
-#include "platform_emulator.hpp"
+#include "tools/platform_emulator/platform_emulator.hpp"
 
 #include "channel/bridge_call.hpp"
 #include "channel/port_server.hpp"

@@ -1,12 +1,13 @@
 // The main program with the pages named on its command line in place of the
 // start pages, signed in with the login given in VORLANE_TEST_COOKIE and
 // VORLANE_TEST_TOKEN, and with VORLANE_TEST_TODAY (yyyy-mm-dd) as today.
+#include "app/program.hpp"
 #include "channel/command_table.hpp"
 #include "platform/login_state.hpp"
-#include "platform/platform_main_window.hpp"
-#include "shell/top_main.hpp"
-#include "startup/browser_environment.hpp"
-#include "startup/program.hpp"
+#include "platform/platform_subsystem.hpp"
+#include "shell/browser_environment.hpp"
+#include "shell/main_window.hpp"
+#include "tests/support/start_pages.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,11 +34,8 @@ std::chrono::year_month_day fixedToday() {
 
 int main(int argc, char **argv) {
     std::vector<std::string> pages(argv + 1, argv + argc);
-    return runProgram(argc, argv, [&pages](TtopMain &main) {
-        main.dispatcher().add(window_message::StartPages, [&main, pages](CommandContext &) {
-            for (const auto &page : pages)
-                main.pages().addPage(page);
-        });
+    return runProgram(argc, argv, [&pages](MainWindow &main) {
+        test::openPagesAtStart(main, pages);
         loginState() = {variable("VORLANE_TEST_COOKIE"), variable("VORLANE_TEST_TOKEN")};
         addPlatformCommands(main, {main.hosts().apiUrl, userAgent(), fixedToday});
     });

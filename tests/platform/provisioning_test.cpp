@@ -1,6 +1,6 @@
 // The programme's site and ad zone in the user's account, against the
 // emulated platform: look-up statuses, creation, and the PID search.
-#include "platform_fixture.hpp"
+#include "tests/platform/platform_fixture.hpp"
 
 namespace vorlane {
 namespace {

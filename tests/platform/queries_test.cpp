@@ -1,6 +1,6 @@
 // Campaigns, search, reports, images and the pass-through commands against
 // the emulated platform, and a command handled while another one waits.
-#include "platform_fixture.hpp"
+#include "tests/platform/platform_fixture.hpp"
 
 #include "platform/json_reading.hpp"
 #include "platform/text_codec.hpp"

@@ -1,7 +1,7 @@
 // One table of cell texts, read from the same workbook as written by
 // LibreOffice in both formats and by gnumeric as Excel 5 in code page 936.
-#include "fixtures.hpp"
-#include "workbook.hpp"
+#include "sheet/workbook.hpp"
+#include "tests/sheet/fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST_P(CellText, EveryCaseReadsAsItsText) {
     for (const CellCase &c : kCases) {
         const int64_t row = test::rowLabelled(*sheet, c.label);
         ASSERT_GE(row, 1) << c.label;
-        EXPECT_EQ(sheet->text(1, row), c.text) << c.label;
+        EXPECT_EQ(sheet->text(row, 1), c.text) << c.label;
     }
 }
 
@@ -60,11 +60,11 @@ TEST_P(CellText, CellsOutsideTheDataAreEmpty) {
     const auto bytes = test::fixtureBytes(GetParam());
     auto sheet = readWorkbook(bytes);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->text(2, 1), "");
-    EXPECT_EQ(sheet->text(0, 1000), "");
-    EXPECT_EQ(sheet->text(-1, 0), "");
+    EXPECT_EQ(sheet->text(1, 2), "");
+    EXPECT_EQ(sheet->text(1000, 0), "");
     EXPECT_EQ(sheet->text(0, -1), "");
-    EXPECT_EQ(sheet->text(20000, 0), "");
+    EXPECT_EQ(sheet->text(-1, 0), "");
+    EXPECT_EQ(sheet->text(0, 20000), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CellText,

@@ -1,4 +1,4 @@
-#include "chosen_path.hpp"
+#include "sheet/chosen_path.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worksheet.hpp"
+#include "sheet/worksheet.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +23,7 @@ inline std::vector<uint8_t> fixtureBytes(const std::string &name) {
 // The row whose column A holds label, or -1.
 inline int64_t rowLabelled(const Worksheet &sheet, const std::string &label) {
     for (uint32_t row = 0; row <= sheet.lastRow(); ++row)
-        if (sheet.text(0, row) == label)
+        if (sheet.text(row, 0) == label)
             return row;
     return -1;
 }

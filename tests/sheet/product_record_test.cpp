@@ -1,7 +1,7 @@
-#include "fixtures.hpp"
-#include "product_record.hpp"
-#include "script_text.hpp"
-#include "workbook.hpp"
+#include "base/script_string.hpp"
+#include "sheet/product_record.hpp"
+#include "sheet/workbook.hpp"
+#include "tests/sheet/fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // script bridge, from a page served on loopback.
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
-#include "fixtures.hpp"
+#include "tests/sheet/fixtures.hpp"
 #include "tests/support/child_process.hpp"
-#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
+#include "tools/page_server/page_server.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,11 @@
 // command line. The file chooser is the real one; a scripted user answers
 // it with the picks in VORLANE_TEST_SHEET_PICKS (paths separated by ";",
 // "cancel" to cancel), one per hOpenExcel.
+#include "app/program.hpp"
 #include "channel/command_table.hpp"
 #include "sheet/sheet_commands.hpp"
-#include "shell/top_main.hpp"
-#include "startup/program.hpp"
+#include "shell/main_window.hpp"
+#include "tests/support/start_pages.hpp"
 
 #include <cstdlib>
 #include <deque>
@@ -66,11 +67,8 @@ void answer(GtkDialog *dialog, std::deque<std::string> &queue) {
 int main(int argc, char **argv) {
     std::vector<std::string> pages(argv + 1, argv + argc);
     auto queue = std::make_shared<std::deque<std::string>>(picks());
-    return runProgram(argc, argv, [&pages, queue](TtopMain &main) {
-        main.dispatcher().add(window_message::StartPages, [&main, pages](CommandContext &) {
-            for (const auto &page : pages)
-                main.pages().addPage(page);
-        });
+    return runProgram(argc, argv, [&pages, queue](MainWindow &main) {
+        test::openPagesAtStart(main, pages);
         GtkWindow *owner = main.window();
         sheet::addSheetCommands(main.dispatcher(), [owner, queue] {
             return sheet::chooseWorkbook(owner,

@@ -1,5 +1,5 @@
-#include "fixtures.hpp"
-#include "sheet_import.hpp"
+#include "sheet/sheet_import.hpp"
+#include "tests/sheet/fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "fixtures.hpp"
-#include "xls_reader.hpp"
+#include "sheet/xls_reader.hpp"
+#include "tests/sheet/fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +23,17 @@ TEST(XlsReader, SharedStringsGoOnInContinueRecords) {
     for (int i = 0; i < 6000; ++i)
         wide += "长";
     EXPECT_EQ(sheet->text(0, 0), wide);
-    EXPECT_EQ(sheet->text(0, 1), std::string(9000, 'x') + "end");
+    EXPECT_EQ(sheet->text(1, 0), std::string(9000, 'x') + "end");
     EXPECT_EQ(sheet->lastRow(), 1499u);
-    EXPECT_EQ(sheet->text(0, 1499), "条目1499");
+    EXPECT_EQ(sheet->text(1499, 0), "条目1499");
 }
 
 TEST(XlsReader, DatesOfBothSystemsReadAsTheSameDayNumber) {
     for (const char *name : {"dates_1900.xls", "dates_1904.xls"}) {
         auto sheet = readFixture(name);
         ASSERT_TRUE(sheet) << name;
-        EXPECT_EQ(sheet->text(0, 1), "45366") << name;
-        EXPECT_EQ(sheet->text(0, 2), "7.5") << name; // no date format: unchanged
+        EXPECT_EQ(sheet->text(1, 0), "45366") << name;
+        EXPECT_EQ(sheet->text(2, 0), "7.5") << name; // no date format: unchanged
     }
 }
 
@@ -41,7 +41,7 @@ TEST(XlsReader, Excel5TextsComeFromTheCodePage) {
     auto sheet = readFixture("standard_biff5.xls");
     ASSERT_TRUE(sheet) << describe(sheet.error());
     EXPECT_EQ(sheet->text(0, 0), "商品id");
-    EXPECT_EQ(sheet->text(5, 0), "商品价格(单位：元)");
+    EXPECT_EQ(sheet->text(0, 5), "商品价格(单位：元)");
     EXPECT_EQ(sheet->text(1, 1), "夏季新款连衣裙, 包邮: 限时");
     EXPECT_EQ(sheet->lastRow(), 3u);
 }
@@ -141,18 +141,18 @@ TEST(BiffRecords, CellRecordsOfEveryKind) {
         });
     auto sheet = readBiffStream(stream);
     ASSERT_TRUE(sheet) << describe(sheet.error());
-    EXPECT_EQ(sheet->text(0, 1), "1234.56");
+    EXPECT_EQ(sheet->text(1, 0), "1234.56");
     EXPECT_EQ(sheet->text(1, 1), "-7");
-    EXPECT_EQ(sheet->text(2, 1), "1.5");
-    EXPECT_EQ(sheet->text(0, 2), "4");
-    EXPECT_EQ(sheet->text(1, 2), "5");
-    EXPECT_EQ(sheet->text(0, 3), "1234.56");
-    EXPECT_EQ(sheet->text(1, 3), "TRUE");
-    EXPECT_EQ(sheet->text(2, 3), "");
-    EXPECT_EQ(sheet->text(0, 4), "abc");
-    EXPECT_EQ(sheet->text(1, 4), "TRUE");
-    EXPECT_EQ(sheet->text(2, 4), "2.25");
-    EXPECT_EQ(sheet->text(0, 5), "商品");
+    EXPECT_EQ(sheet->text(1, 2), "1.5");
+    EXPECT_EQ(sheet->text(2, 0), "4");
+    EXPECT_EQ(sheet->text(2, 1), "5");
+    EXPECT_EQ(sheet->text(3, 0), "1234.56");
+    EXPECT_EQ(sheet->text(3, 1), "TRUE");
+    EXPECT_EQ(sheet->text(3, 2), "");
+    EXPECT_EQ(sheet->text(4, 0), "abc");
+    EXPECT_EQ(sheet->text(4, 1), "TRUE");
+    EXPECT_EQ(sheet->text(4, 2), "2.25");
+    EXPECT_EQ(sheet->text(5, 0), "商品");
     EXPECT_EQ(sheet->lastRow(), 5u); // the chart's row 9 is not the sheet's
 }
 
@@ -172,8 +172,8 @@ TEST(BiffRecords, SharedStringSplitAcrossContinueChangesWidth) {
     auto sheet = readBiffStream(stream);
     ASSERT_TRUE(sheet) << describe(sheet.error());
     EXPECT_EQ(sheet->text(0, 0), "abc");
-    EXPECT_EQ(sheet->text(1, 0), "ok");
-    EXPECT_EQ(sheet->text(2, 0), "");
+    EXPECT_EQ(sheet->text(0, 1), "ok");
+    EXPECT_EQ(sheet->text(0, 2), "");
 }
 
 TEST(BiffRecords, EncryptedOrSheetlessWorkbooksFail) {

@@ -1,5 +1,5 @@
-#include "fixtures.hpp"
-#include "xlsx_reader.hpp"
+#include "sheet/xlsx_reader.hpp"
+#include "tests/sheet/fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,16 @@ TEST(XlsxReader, PartsFoundThroughRelationshipsAndEveryCellForm) {
     // The first worksheet in the workbook's order (the chart sheet before
     // it is not one), reached through an absolute target.
     EXPECT_EQ(sheet->text(0, 0), "plain");
-    EXPECT_EQ(sheet->text(2, 0), "rich text"); // runs joined, phonetic run left out
+    EXPECT_EQ(sheet->text(0, 2), "rich text"); // runs joined, phonetic run left out
     // Row and cells without r follow on from the previous ones.
-    EXPECT_EQ(sheet->text(0, 1), "a\r\nb_x0041_c\xF0\x9F\x98\x80");
+    EXPECT_EQ(sheet->text(1, 0), "a\r\nb_x0041_c\xF0\x9F\x98\x80");
     EXPECT_EQ(sheet->text(1, 1), "inline");
-    EXPECT_EQ(sheet->text(2, 1), "7");
-    EXPECT_EQ(sheet->text(1, 4), "xy");
-    EXPECT_EQ(sheet->text(2, 4), ""); // formula without a stored result
-    EXPECT_EQ(sheet->text(3, 4), "TRUE");
+    EXPECT_EQ(sheet->text(1, 2), "7");
+    EXPECT_EQ(sheet->text(4, 1), "xy");
+    EXPECT_EQ(sheet->text(4, 2), ""); // formula without a stored result
+    EXPECT_EQ(sheet->text(4, 3), "TRUE");
     EXPECT_EQ(sheet->text(4, 4), ""); // error value
-    EXPECT_EQ(sheet->text(5, 4), ""); // shared string index past the table
+    EXPECT_EQ(sheet->text(4, 5), ""); // shared string index past the table
     EXPECT_EQ(sheet->lastRow(), 4u);  // the dimension (A1:A1) is not believed
 }
 
@@ -32,8 +32,8 @@ TEST(XlsxReader, DatesOf1904SystemMoveOntoThe1900DayNumbers) {
     const auto bytes = fixtureBytes("dates_1904.xlsx");
     auto sheet = readXlsx(bytes);
     ASSERT_TRUE(sheet) << describe(sheet.error());
-    EXPECT_EQ(sheet->text(0, 1), "45366");
-    EXPECT_EQ(sheet->text(0, 2), "7.5");
+    EXPECT_EQ(sheet->text(1, 0), "45366");
+    EXPECT_EQ(sheet->text(2, 0), "7.5");
 }
 
 TEST(XlsxReader, InflatedSizeIsCapped) {

@@ -3,8 +3,8 @@
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
-#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
+#include "tools/page_server/page_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,8 @@ TEST_F(BridgeEndToEnd, ScriptContractOfTApp) {
     const json top = elsewhere.waitResult("untrusted-top");
     EXPECT_EQ(top, json({{"typeofTApp", "undefined"}, {"inFrame", false}, {"parentApp", "top"}}));
     const json frame = elsewhere.waitResult("untrusted-frame");
-    EXPECT_EQ(frame, json({{"typeofTApp", "undefined"}, {"inFrame", true}, {"parentApp", "blocked"}}));
+    EXPECT_EQ(frame,
+              json({{"typeofTApp", "undefined"}, {"inFrame", true}, {"parentApp", "blocked"}}));
 
     closeHost(*host);
 }

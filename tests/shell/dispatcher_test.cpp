@@ -1,6 +1,6 @@
 #include "channel/bridge_call.hpp"
+#include "channel/command_dispatcher.hpp"
 #include "channel/port_server.hpp"
-#include "shell/command_dispatcher.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/temp_env.hpp"
 
@@ -26,12 +26,10 @@ struct MainSide {
     test::TempEnv env;
     Mailbox mailbox = *Mailbox::open();
     CommandDispatcher dispatcher{mailbox};
-    std::unique_ptr<PortServer> port = PortServer::listen(1000, [this](wire::Message &&m, PendingReply r) {
-        if (m.delivery == wire::Delivery::Post)
-            dispatcher.post(std::move(m));
-        else
-            r.send(dispatcher.dispatch(m));
-    });
+    std::unique_ptr<PortServer> port =
+        PortServer::listen(1000, [this](wire::Message &&m, PendingReply r) {
+            dispatcher.receive(std::move(m), std::move(r));
+        });
     MainSide() { mailbox.setMainWnd(1000); }
 
     template <typename F> auto fromRenderer(F work) {
@@ -40,7 +38,8 @@ struct MainSide {
             Bridge bridge(own);
             return work(bridge);
         });
-        test::eventuallyPumped([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        test::eventuallyPumped(
+            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         return future.get();
     }
 };
@@ -57,7 +56,8 @@ TEST(CommandDispatch, RepliesReachTheCallerThroughTable) {
     MainSide main;
     main.dispatcher.add(command::GetMmid, [](CommandContext &c) { c.replyText("mm_1_2_3"); });
     main.dispatcher.add(command::GetTkInfo, [](CommandContext &c) { c.replyNumber(22); });
-    main.dispatcher.add(command::Search, [](CommandContext &c) { c.replyText("found " + c.argText()); });
+    main.dispatcher.add(command::Search,
+                        [](CommandContext &c) { c.replyText("found " + c.argText()); });
     auto results = main.fromRenderer([](Bridge &b) {
         return std::vector<BridgeResult>{b.call(byName("hGetMmid"), {}),
                                          b.call(byName("hGetTkInfo"), {}),
@@ -81,22 +81,23 @@ TEST(CommandDispatch, UnhandledOrFailingCommandLeavesThePreviousReply) {
     main.mailbox.writeText(Slot::RetText, std::string("earlier reply"));
     main.mailbox.setNumValue(5);
     auto results = main.fromRenderer([](Bridge &b) {
-        return std::vector<BridgeResult>{b.call(byName("hGetImg"), {"http://x/a.png", {}}),
-                                         b.call(byName("hGetWXGroup"), {}),
-                                         b.call(byName("hOpenExcel"), {}),
-                                         b.call(byName("hOpenDir"), {})};
+        return std::vector<BridgeResult>{
+            b.call(byName("hGetImg"), {"http://x/a.png", {}}), b.call(byName("hGetWXGroup"), {}),
+            b.call(byName("hOpenExcel"), {}), b.call(byName("hOpenDir"), {})};
     });
     unsetenv("VORLANE_LOG");
     EXPECT_EQ(results, (std::vector<BridgeResult>{"earlier reply", "earlier reply", 5, 0}));
     std::stringstream log;
     log << std::ifstream(logPath).rdbuf();
-    EXPECT_NE(log.str().find("command 9129: image host unreachable"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("command 9129: image host unreachable"), std::string::npos)
+        << log.str();
 }
 
 TEST(CommandDispatch, PostedCommandKeepsItsOwnArgument) {
     MainSide main;
     std::vector<std::string> delivered;
-    main.dispatcher.add(command::SendQQMsg, [&](CommandContext &c) { delivered.push_back(c.argText()); });
+    main.dispatcher.add(command::SendQQMsg,
+                        [&](CommandContext &c) { delivered.push_back(c.argText()); });
     main.dispatcher.add(command::Search, [](CommandContext &c) { c.replyText(c.argText()); });
     auto results = main.fromRenderer([](Bridge &b) {
         // The post returns before its handler runs; the sends after it
@@ -127,7 +128,8 @@ TEST(CommandDispatch, PostedCommandRunsWhileAnEarlierOneWaits) {
         return b.call(byName("hSendQQMsg"), {"second", {}});
     });
     ASSERT_TRUE(test::eventuallyPumped([&] { return events.size() == 4; }));
-    EXPECT_EQ(events, (std::vector<std::string>{"start first", "start second", "end second", "end first"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"start first", "start second", "end second", "end first"}));
 }
 
 TEST(CommandDispatch, NestedCommandDoesNotDisturbTheInterruptedOne) {
@@ -176,10 +178,9 @@ TEST(CommandDispatch, NoMainWindow) {
     for (uint32_t handle : {0u, 0x7ffffff0u}) {
         main.mailbox.setMainWnd(handle);
         auto results = main.fromRenderer([](Bridge &b) {
-            return std::vector<BridgeResult>{b.call(byName("hWMin"), {}),
-                                             b.call(byName("hGetMmid"), {}),
-                                             b.call(byName("hGetTkInfo"), {}),
-                                             b.call(byName("hSendWxMsg"), {"x", {}})};
+            return std::vector<BridgeResult>{
+                b.call(byName("hWMin"), {}), b.call(byName("hGetMmid"), {}),
+                b.call(byName("hGetTkInfo"), {}), b.call(byName("hSendWxMsg"), {"x", {}})};
         });
         const int posted = handle == 0 ? 1 : 0;
         EXPECT_EQ(results, (std::vector<BridgeResult>{0, "left over", 9, posted})) << handle;

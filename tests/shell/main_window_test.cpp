@@ -4,9 +4,9 @@
 #include "channel/message_port.hpp"
 #include "channel/port_server.hpp"
 #include "tests/support/child_process.hpp"
-#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
+#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -40,13 +40,15 @@ protected:
 
     std::unique_ptr<test::ChildProcess> start(const std::string &program) {
         auto app = std::make_unique<test::ChildProcess>(std::vector<std::string>{program});
-        EXPECT_TRUE(test::eventually([&] { return mailbox.mainWnd() == uint32_t(app->pid()); }, 20s));
+        EXPECT_TRUE(
+            test::eventually([&] { return mailbox.mainWnd() == uint32_t(app->pid()); }, 20s));
         return app;
     }
 
     unsigned long mainWindow(pid_t pid) {
         std::optional<unsigned long> found;
-        EXPECT_TRUE(test::eventually([&] { return (found = x11.findByTitle(kCaption, pid)).has_value(); }, 20s));
+        EXPECT_TRUE(test::eventually(
+            [&] { return (found = x11.findByTitle(kCaption, pid)).has_value(); }, 20s));
         return found.value_or(0);
     }
 
@@ -54,7 +56,8 @@ protected:
     json page(const std::string &body) { return site.evalInPage(body); }
 
     json innerSizeOnceIt(const std::string &condition) {
-        return page("await until(() => " + condition + ", 10000); return [innerWidth, innerHeight];");
+        return page("await until(() => " + condition +
+                    ", 10000); return [innerWidth, innerHeight];");
     }
 };
 
@@ -65,7 +68,8 @@ TEST_F(MainWindow, StartPagesWithTheMakersSiteReachable) {
     EXPECT_EQ(login["typeofTApp"], "object");
     // The local page gave way to the login page, whose QQ login is shown.
     EXPECT_EQ(page("await until(() => document.visibilityState === 'visible');"
-                   "return [document.visibilityState, getComputedStyle(document.getElementById('qqlogin')).display];"),
+                   "return [document.visibilityState, "
+                   "getComputedStyle(document.getElementById('qqlogin')).display];"),
               json({"visible", "inline"}));
     // The QQ frame's own chrome is hidden; the frame has no bridge.
     EXPECT_EQ(qq.waitResult("qq"), json({{"layMainHidden", true}, {"typeofTApp", "undefined"}}));
@@ -82,17 +86,19 @@ TEST_F(MainWindow, GeometryAndWindowCommands) {
     const auto opened = x11.geometry(window);
     EXPECT_EQ(opened, (test::X11Probe::Geometry{(sw - 975) / 2, (sh - 650) / 2, 975, 650}));
     EXPECT_EQ(x11.minimumSize(window), std::pair(975, 650));
-    EXPECT_TRUE(x11.netWmState(window).empty() || !x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_TRUE(x11.netWmState(window).empty() ||
+                !x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
 
     // The page sits one pixel inside the window.
     ASSERT_FALSE(site.waitResult("login").is_null());
     EXPECT_EQ(innerSizeOnceIt("innerWidth === 973"), json({973, 648}));
 
     // The page's hWMove on a mouse press lets the user drag the window.
-    EXPECT_EQ(page("document.body.style.minHeight = '100vh'; window.moves = 0;"
-                   "document.addEventListener('mousedown', () => { TApp.hWMove(); window.moves++; });"
-                   "return 1;"),
-              1);
+    EXPECT_EQ(
+        page("document.body.style.minHeight = '100vh'; window.moves = 0;"
+             "document.addEventListener('mousedown', () => { TApp.hWMove(); window.moves++; });"
+             "return 1;"),
+        1);
     x11.press(opened.x + 400, opened.y + 300);
     // Glide only once the window manager has been asked to move the window.
     EXPECT_EQ(page("return await until(() => window.moves === 1);"), true);
@@ -115,37 +121,47 @@ TEST_F(MainWindow, GeometryAndWindowCommands) {
 
     // Maximise: flush with the screen; again: restored with the inset.
     EXPECT_EQ(page("return TApp.hWMax();"), 0);
-    EXPECT_TRUE(test::eventually([&] { return x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
+    EXPECT_TRUE(test::eventually(
+        [&] { return x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
     EXPECT_EQ(innerSizeOnceIt("innerWidth === " + std::to_string(sw)), json({sw, sh}));
     EXPECT_EQ(page("return TApp.hWMax();"), 0);
-    EXPECT_TRUE(test::eventually([&] { return !x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
+    EXPECT_TRUE(test::eventually(
+        [&] { return !x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
     EXPECT_EQ(innerSizeOnceIt("innerWidth === 1098"), json({1098, 698}));
 
     // A popup opens in a window of its own, not as a page of the control.
-    EXPECT_EQ(page("window.open('" + qq.origin() + "/popup.html', '_blank', 'width=420,height=300'); return 1;"), 1);
-    EXPECT_TRUE(test::eventually([&] { return x11.findByTitle("popup page", app->pid()).has_value(); }, 10s));
+    EXPECT_EQ(page("window.open('" + qq.origin() +
+                   "/popup.html', '_blank', 'width=420,height=300'); return 1;"),
+              1);
+    EXPECT_TRUE(test::eventually(
+        [&] { return x11.findByTitle("popup page", app->pid()).has_value(); }, 10s));
     EXPECT_EQ(page("return document.visibilityState;"), "visible");
 
     // A download asks where to save it, in a dialog the user can cancel.
     site.serveText("/report.csv", "id,name\n1,禾风\n");
-    EXPECT_EQ(page("const a = document.createElement('a'); a.href = '/report.csv'; a.download = 'report.csv';"
+    EXPECT_EQ(page("const a = document.createElement('a'); a.href = '/report.csv'; a.download = "
+                   "'report.csv';"
                    "document.body.appendChild(a); a.click(); return 1;"),
               1);
     std::optional<unsigned long> saveDialog;
-    EXPECT_TRUE(test::eventually([&] { return (saveDialog = x11.findByTitle("保存文件", app->pid())).has_value(); }, 10s));
+    EXPECT_TRUE(test::eventually(
+        [&] { return (saveDialog = x11.findByTitle("保存文件", app->pid())).has_value(); }, 10s));
     if (saveDialog) {
         x11.pressEscape(*saveDialog);
-        EXPECT_TRUE(test::eventually([&] { return !x11.findByTitle("保存文件", app->pid()); }, 10s));
+        EXPECT_TRUE(
+            test::eventually([&] { return !x11.findByTitle("保存文件", app->pid()); }, 10s));
     }
     // The page goes on answering once the dialog is gone.
     EXPECT_EQ(page("return TApp.hGetWXGroup === undefined ? 'gone' : 'there';"), "there");
 
     EXPECT_EQ(page("return TApp.hWMin();"), 0);
-    EXPECT_TRUE(test::eventually([&] { return x11.hasState(window, "_NET_WM_STATE_HIDDEN"); }, 10s));
+    EXPECT_TRUE(
+        test::eventually([&] { return x11.hasState(window, "_NET_WM_STATE_HIDDEN"); }, 10s));
 
     // Closing from the page ends the program and notifies the companion.
     std::vector<uint32_t> notices;
-    auto peer = PortServer::listen(31337, [&](wire::Message &&m, PendingReply) { notices.push_back(m.number); });
+    auto peer = PortServer::listen(
+        31337, [&](wire::Message &&m, PendingReply) { notices.push_back(m.number); });
     mailbox.setPeerWnd(31337);
     site.evalInPage("TApp.hExitApp(); return 0;", 2s);
     EXPECT_TRUE(test::eventuallyPumped([&] { return !notices.empty(); }));

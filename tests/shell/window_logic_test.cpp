@@ -11,17 +11,33 @@ TEST(ResizeBands, FirstMatchingRuleWins) {
     // A window at (100, 50), 975 x 650: right edge pixel 1074, bottom 699.
     const struct {
         int x, y;
-        HitCode expected;
+        WindowArea expected;
     } cases[] = {
-        {100, 50, HTTOPLEFT},      {104, 54, HTTOPLEFT},     {105, 54, HTTOP},
-        {104, 55, HTLEFT},         {105, 55, HTCLIENT},      {600, 300, HTCLIENT},
-        {1074, 699, HTBOTTOMRIGHT}, {1071, 696, HTBOTTOMRIGHT}, {1070, 699, HTBOTTOM},
-        {1074, 695, HTRIGHT},      {1074, 50, HTRIGHT},      {1071, 54, HTRIGHT}, // no top-right diagonal
-        {100, 699, HTBOTTOMLEFT},  {104, 696, HTBOTTOMLEFT}, {104, 695, HTLEFT},
-        {105, 696, HTBOTTOM},      {600, 54, HTTOP},         {600, 55, HTCLIENT},
-        {600, 696, HTBOTTOM},      {600, 695, HTCLIENT},     {1071, 300, HTRIGHT},
-        {1070, 300, HTCLIENT},
-        {50, 300, HTLEFT},         {600, 800, HTBOTTOM},     {2000, 2000, HTBOTTOMRIGHT},
+        {100, 50, WindowArea::TopLeft},
+        {104, 54, WindowArea::TopLeft},
+        {105, 54, WindowArea::Top},
+        {104, 55, WindowArea::Left},
+        {105, 55, WindowArea::Client},
+        {600, 300, WindowArea::Client},
+        {1074, 699, WindowArea::BottomRight},
+        {1071, 696, WindowArea::BottomRight},
+        {1070, 699, WindowArea::Bottom},
+        {1074, 695, WindowArea::Right},
+        {1074, 50, WindowArea::Right},
+        {1071, 54, WindowArea::Right}, // no top-right diagonal
+        {100, 699, WindowArea::BottomLeft},
+        {104, 696, WindowArea::BottomLeft},
+        {104, 695, WindowArea::Left},
+        {105, 696, WindowArea::Bottom},
+        {600, 54, WindowArea::Top},
+        {600, 55, WindowArea::Client},
+        {600, 696, WindowArea::Bottom},
+        {600, 695, WindowArea::Client},
+        {1071, 300, WindowArea::Right},
+        {1070, 300, WindowArea::Client},
+        {50, 300, WindowArea::Left},
+        {600, 800, WindowArea::Bottom},
+        {2000, 2000, WindowArea::BottomRight},
     };
     for (const auto &c : cases)
         EXPECT_EQ(resizeBandAt(c.x, c.y, 100, 50, 975, 650), c.expected) << c.x << "," << c.y;
@@ -29,10 +45,10 @@ TEST(ResizeBands, FirstMatchingRuleWins) {
 
 TEST(ResizeBands, WindowPartlyOffScreen) {
     // Left of the screen's origin: negative coordinates work the same way.
-    EXPECT_EQ(resizeBandAt(-300, -20, -300, -20, 975, 650), HTTOPLEFT);
-    EXPECT_EQ(resizeBandAt(-296, 100, -300, -20, 975, 650), HTLEFT);
-    EXPECT_EQ(resizeBandAt(-295, 100, -300, -20, 975, 650), HTCLIENT);
-    EXPECT_EQ(resizeBandAt(674, 629, -300, -20, 975, 650), HTBOTTOMRIGHT);
+    EXPECT_EQ(resizeBandAt(-300, -20, -300, -20, 975, 650), WindowArea::TopLeft);
+    EXPECT_EQ(resizeBandAt(-296, 100, -300, -20, 975, 650), WindowArea::Left);
+    EXPECT_EQ(resizeBandAt(-295, 100, -300, -20, 975, 650), WindowArea::Client);
+    EXPECT_EQ(resizeBandAt(674, 629, -300, -20, 975, 650), WindowArea::BottomRight);
 }
 
 TEST(LayoutThrottle, OnceWithinHalfASecondAndSafeAcrossWrapAround) {
@@ -53,11 +69,8 @@ TEST(ContextMenuFilter, UnwantedItemsThenTheFirstRemaining) {
         std::vector<bool> unwanted;
         std::vector<int> removals;
     } cases[] = {
-        {{true, true, false, false}, {2, 1, 0}},  // back, forward, stop, reload
-        {{false, true, false}, {1, 0}},
-        {{true, true}, {1, 0}},
-        {{}, {}},
-        {{false}, {0}},
+        {{true, true, false, false}, {2, 1, 0}}, // back, forward, stop, reload
+        {{false, true, false}, {1, 0}},          {{true, true}, {1, 0}}, {{}, {}}, {{false}, {0}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(contextMenuRemovals(c.unwanted), c.removals);

@@ -1,14 +1,15 @@
 // The main program with test handlers in place of the commands that later
 // parts of the product answer, and the pages named on its command line in
 // place of the start pages.
+#include "app/program.hpp"
 #include "channel/command_table.hpp"
-#include "shell/top_main.hpp"
-#include "startup/program.hpp"
+#include "shell/main_window.hpp"
+#include "tests/support/start_pages.hpp"
 
 #include <chrono>
 #include <map>
-#include <stdexcept>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 using namespace vorlane;
 
@@ -21,13 +22,10 @@ void waitInNestedLoop(std::chrono::milliseconds time) {
             g_usleep(500);
 }
 
-void addTestHandlers(TtopMain &main, std::vector<std::string> pages) {
+void addTestHandlers(MainWindow &main, std::vector<std::string> pages) {
     static std::map<uint32_t, int> received;
+    test::openPagesAtStart(main, std::move(pages));
     auto &d = main.dispatcher();
-    d.add(window_message::StartPages, [&main, pages](CommandContext &) {
-        for (const auto &page : pages)
-            main.pages().addPage(page);
-    });
     d.add(command::GetMmid, [](CommandContext &c) { c.replyText("mmid-reply"); });
     d.add(command::GetTkInfo, [](CommandContext &c) { c.replyNumber(42); });
     d.add(command::GetRpt, [](CommandContext &) { ++received[command::GetRpt]; });
@@ -56,5 +54,5 @@ void addTestHandlers(TtopMain &main, std::vector<std::string> pages) {
 
 int main(int argc, char **argv) {
     std::vector<std::string> pages(argv + 1, argv + argc);
-    return runProgram(argc, argv, [&pages](TtopMain &main) { addTestHandlers(main, pages); });
+    return runProgram(argc, argv, [&pages](MainWindow &main) { addTestHandlers(main, pages); });
 }

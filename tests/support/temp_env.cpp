@@ -1,4 +1,4 @@
-#include "temp_env.hpp"
+#include "tests/support/temp_env.hpp"
 
 #include <stdexcept>
 #include <sys/stat.h>

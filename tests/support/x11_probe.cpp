@@ -1,4 +1,4 @@
-#include "x11_probe.hpp"
+#include "tests/support/x11_probe.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -52,10 +52,13 @@ X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {
         throw std::runtime_error("no X display");
 }
 
-X11Probe::~X11Probe() { XCloseDisplay(display_); }
+X11Probe::~X11Probe() {
+    XCloseDisplay(display_);
+}
 
 std::optional<unsigned long> X11Probe::findByTitle(const std::string &title, long pid) {
-    for (unsigned long window : windowList(display_, DefaultRootWindow(display_), "_NET_CLIENT_LIST")) {
+    for (unsigned long window :
+         windowList(display_, DefaultRootWindow(display_), "_NET_CLIENT_LIST")) {
         const auto owner = windowList(display_, window, "_NET_WM_PID");
         if (utf8Title(display_, window) == title && owner.size() == 1 && long(owner[0]) == pid)
             return window;
@@ -94,7 +97,8 @@ std::pair<int, int> X11Probe::minimumSize(unsigned long window) {
     XSizeHints hints{};
     long supplied = 0;
     XGetWMNormalHints(display_, window, &hints, &supplied);
-    return (hints.flags & PMinSize) ? std::pair{hints.min_width, hints.min_height} : std::pair{0, 0};
+    return (hints.flags & PMinSize) ? std::pair{hints.min_width, hints.min_height}
+                                    : std::pair{0, 0};
 }
 
 void X11Probe::resize(unsigned long window, int width, int height) {
@@ -112,7 +116,9 @@ void X11Probe::glide(int fromX, int fromY, int toX, int toY) {
     constexpr int kSteps = 10;
     for (int i = 1; i <= kSteps; ++i) {
         // The window manager follows a moving pointer, not a jump.
-        struct timespec pause {0, 30'000'000};
+        struct timespec pause {
+            0, 30'000'000
+        };
         nanosleep(&pause, nullptr);
         XTestFakeMotionEvent(display_, -1, fromX + (toX - fromX) * i / kSteps,
                              fromY + (toY - fromY) * i / kSteps, CurrentTime);
@@ -135,7 +141,11 @@ void X11Probe::pressEscape(unsigned long window) {
     XFlush(display_);
 }
 
-int X11Probe::screenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
-int X11Probe::screenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+int X11Probe::screenWidth() const {
+    return DisplayWidth(display_, DefaultScreen(display_));
+}
+int X11Probe::screenHeight() const {
+    return DisplayHeight(display_, DefaultScreen(display_));
+}
 
 } // namespace vorlane::test

@@ -1,7 +1,7 @@
-#include "child_process.h"
+#include "tests/sweeper/child_process.h"
 
-#include "posix_handles.h"
-#include "wait_until.h"
+#include "sweeper/posix_handles.h"
+#include "tests/sweeper/wait_until.h"
 
 #include <fcntl.h>
 #include <signal.h>

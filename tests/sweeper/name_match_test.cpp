@@ -1,4 +1,4 @@
-#include "name_match.h"
+#include "sweeper/name_match.h"
 
 #include <gtest/gtest.h>
 

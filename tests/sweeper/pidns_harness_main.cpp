@@ -5,7 +5,7 @@
 //
 // usage: pidns_harness REPORT [DECOY_PATH...] -- SWEEPER [ARG...]
 
-#include "wait_until.h"
+#include "tests/sweeper/wait_until.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -1,6 +1,6 @@
-#include "process_scan.h"
+#include "sweeper/process_scan.h"
 
-#include "temp_dir.h"
+#include "tests/sweeper/temp_dir.h"
 
 #include <gtest/gtest.h>
 

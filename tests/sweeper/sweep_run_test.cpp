@@ -1,8 +1,8 @@
 // The real sweeper, each run in its own PID namespace and private XDG folders.
 
-#include "sweep_sandbox.h"
-#include "wait_until.h"
-#include "x_windows.h"
+#include "tests/sweeper/sweep_sandbox.h"
+#include "tests/sweeper/wait_until.h"
+#include "tests/sweeper/x_windows.h"
 
 #include <gtest/gtest.h>
 

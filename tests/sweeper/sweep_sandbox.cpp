@@ -1,4 +1,4 @@
-#include "sweep_sandbox.h"
+#include "tests/sweeper/sweep_sandbox.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,8 +65,8 @@ std::vector<std::string> harness_command(const Sandbox &box, const RunOptions &o
     return argv;
 }
 
-ChildProcess::Launch run_launch(const Sandbox &box, const RunOptions &options, const fs::path &report,
-                            const fs::path &output) {
+ChildProcess::Launch run_launch(const Sandbox &box, const RunOptions &options,
+                                const fs::path &report, const fs::path &output) {
     return {harness_command(box, options, report), run_environment(box, options), box.work(),
             output};
 }

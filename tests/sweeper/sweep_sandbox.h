@@ -1,7 +1,7 @@
 #pragma once
 
-#include "child_process.h"
-#include "temp_dir.h"
+#include "tests/sweeper/child_process.h"
+#include "tests/sweeper/temp_dir.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "tree_removal.h"
+#include "sweeper/tree_removal.h"
 
-#include "temp_dir.h"
+#include "tests/sweeper/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "x_windows.h"
+#include "tests/sweeper/x_windows.h"
 
-#include "child_process.h"
+#include "tests/sweeper/child_process.h"
 
 #include <sstream>
 

@@ -1,7 +1,7 @@
 // The publisher endpoints the program calls, answering from the account.
-#include "item_catalog.hpp"
-#include "media_report.hpp"
-#include "platform_emulator.hpp"
+#include "tools/platform_emulator/item_catalog.hpp"
+#include "tools/platform_emulator/media_report.hpp"
+#include "tools/platform_emulator/platform_emulator.hpp"
 
 #include <glib.h>
 #include <httplib.h>

@@ -1,4 +1,4 @@
-#include "emulator_account.hpp"
+#include "tools/platform_emulator/emulator_account.hpp"
 
 #include <algorithm>
 

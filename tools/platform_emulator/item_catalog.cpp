@@ -1,4 +1,4 @@
-#include "item_catalog.hpp"
+#include "tools/platform_emulator/item_catalog.hpp"
 
 #include <array>
 #include <functional>

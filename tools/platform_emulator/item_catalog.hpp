@@ -1,5 +1,5 @@
 #pragma once
-#include "envelope.hpp"
+#include "tools/platform_emulator/envelope.hpp"
 
 #include <cstdint>
 #include <string>

@@ -6,9 +6,9 @@
 //   api=URL site=URL
 // and runs until SIGINT or SIGTERM. --demo makes a request without any login
 // count as the demo account's, and gives that account some ad zones.
-#include "platform_emulator.hpp"
+#include "tools/platform_emulator/platform_emulator.hpp"
 
-#include "tests/support/page_server.hpp"
+#include "tools/page_server/page_server.hpp"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "media_report.hpp"
+#include "tools/platform_emulator/media_report.hpp"
 
 #include <chrono>
 #include <cstdio>

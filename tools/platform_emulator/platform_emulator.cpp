@@ -1,4 +1,4 @@
-#include "platform_emulator.hpp"
+#include "tools/platform_emulator/platform_emulator.hpp"
 
 #include <chrono>
 #include <httplib.h>

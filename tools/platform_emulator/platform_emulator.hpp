@@ -1,5 +1,5 @@
 #pragma once
-#include "emulator_account.hpp"
+#include "tools/platform_emulator/emulator_account.hpp"
 
 #include <atomic>
 #include <map>

@@ -1,0 +1,14 @@
+#pragma once
+#include <functional>
+
+namespace vorlane {
+
+class MainWindow;
+
+// The whole life of a process of the main program: mailbox, role, guard,
+// browser settings, windows, message loop, and the stop in reverse order.
+// `customize` runs once the main window exists, before the loop starts.
+// Returns the exit code, always 0.
+int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &customize = {});
+
+} // namespace vorlane

@@ -1,0 +1,15 @@
+#include "app/subsystems.hpp"
+
+#include "platform/platform_subsystem.hpp"
+#include "sheet/sheet_commands.hpp"
+#include "shell/subsystem_host.hpp"
+
+namespace vorlane {
+
+void addSubsystems(SubsystemHost &host) {
+    // One line per subsystem.
+    addPlatformCommands(host);
+    sheet::addSheetCommands(host);
+}
+
+} // namespace vorlane

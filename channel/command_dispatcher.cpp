@@ -1,0 +1,81 @@
+#include "channel/command_dispatcher.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+namespace vorlane {
+
+CommandDispatcher::~CommandDispatcher() {
+    if (idleId_ != 0)
+        g_source_remove(idleId_);
+}
+
+void CommandDispatcher::receive(wire::Message &&message, PendingReply reply) {
+    if (message.delivery == wire::Delivery::Post)
+        post(std::move(message));
+    else
+        reply.send(dispatch(message));
+}
+
+void CommandDispatcher::add(uint32_t number, CommandHandler handler) {
+    handlers_[number] = std::move(handler);
+}
+
+wire::Reply CommandDispatcher::dispatch(const wire::Message &message) {
+    auto handler = handlers_.find(message.number);
+    if (handler == handlers_.end())
+        return {};
+    // A payload we cannot read is no argument at all: the mailbox's then.
+    CommandContext context(mailbox_,
+                           wire::decodeCommandData(message.payload).value_or(wire::CommandData{}));
+    try {
+        // A copy: a handler may replace handlers while nested loops run.
+        CommandHandler run = handler->second;
+        run(context);
+    } catch (const std::exception &error) {
+        appException(message.number, error.what());
+        return {};
+    } catch (...) {
+        appException(message.number, "unknown error");
+        return {};
+    }
+    return {0, wire::encodeCommandData(context.reply())};
+}
+
+void CommandDispatcher::post(wire::Message message) {
+    posted_.push_back(std::move(message));
+    if (idleId_ == 0)
+        idleId_ = g_idle_add_full(G_PRIORITY_DEFAULT, &CommandDispatcher::runPosted, this, nullptr);
+}
+
+gboolean CommandDispatcher::runPosted(gpointer data) {
+    auto *self = static_cast<CommandDispatcher *>(data);
+    // One message per turn of the loop, as a message queue would deliver
+    // them; the next one gets a source of its own before this one runs, so a
+    // handler that waits in a nested loop does not hold the others back.
+    self->idleId_ = 0;
+    wire::Message message = std::move(self->posted_.front());
+    self->posted_.pop_front();
+    if (!self->posted_.empty())
+        self->idleId_ =
+            g_idle_add_full(G_PRIORITY_DEFAULT, &CommandDispatcher::runPosted, self, nullptr);
+    self->dispatch(message);
+    return G_SOURCE_REMOVE;
+}
+
+void appException(uint32_t number, const char *what) noexcept {
+    const char *logPath = std::getenv("VORLANE_LOG");
+    if (!logPath || !*logPath)
+        return;
+    if (FILE *log = std::fopen(logPath, "a")) {
+        const std::time_t now = std::time(nullptr);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+        std::fprintf(log, "%s command %u: %s\n", stamp, number, what);
+        std::fclose(log);
+    }
+}
+
+} // namespace vorlane

@@ -1,0 +1,53 @@
+#pragma once
+#include "channel/command_context.hpp"
+#include "channel/message_wire.hpp"
+#include "channel/port_server.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <glib.h>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace vorlane {
+
+using CommandHandler = std::function<void(CommandContext &)>;
+
+// The main window's message handlers by number. Runs on the user-interface
+// thread; every handler runs inside the application-wide catch-all.
+class CommandDispatcher {
+public:
+    explicit CommandDispatcher(Mailbox &mailbox) : mailbox_(mailbox) {}
+    ~CommandDispatcher();
+    CommandDispatcher(const CommandDispatcher &) = delete;
+    CommandDispatcher &operator=(const CommandDispatcher &) = delete;
+
+    void add(uint32_t number, CommandHandler handler);
+    bool handles(uint32_t number) const { return handlers_.contains(number); }
+
+    // A sent message: handled now; the reply carries what the handler wrote.
+    // The result is always 0: handlers never set it, and a number without a
+    // handler is simply not handled.
+    wire::Reply dispatch(const wire::Message &message);
+    // A posted message: queued, handled when the loop gets to it.
+    void post(wire::Message message);
+    // A message received on a port: a sent one is handled and answered now,
+    // a posted one queued. The one routing every receiver uses.
+    void receive(wire::Message &&message, PendingReply reply);
+
+private:
+    static gboolean runPosted(gpointer self);
+
+    Mailbox &mailbox_;
+    std::map<uint32_t, CommandHandler> handlers_;
+    std::deque<wire::Message> posted_;
+    unsigned idleId_ = 0;
+};
+
+// The application-wide error handler: absorbs the error; with VORLANE_LOG set
+// it appends a line naming the command and the error to that file.
+void appException(uint32_t number, const char *what) noexcept;
+
+} // namespace vorlane

@@ -1,0 +1,23 @@
+#include "platform/platform_subsystem.hpp"
+
+#include "platform/default_handler.hpp"
+#include "platform/login_state.hpp"
+#include "platform/platform_commands.hpp"
+
+#include "shell/browser_environment.hpp"
+#include "shell/subsystem_host.hpp"
+
+namespace vorlane {
+
+void addPlatformCommands(SubsystemHost &host) {
+    addPlatformCommands(host, PlatformSettings{host.hosts().apiUrl, userAgent()});
+}
+
+void addPlatformCommands(SubsystemHost &host, PlatformSettings settings) {
+    auto session = std::make_shared<PlatformSession>(loginState(), std::move(settings));
+    PageHooks hooks{[&host](const std::string &code) { host.runScriptInPage(code); },
+                    &openWithDefaultHandler};
+    addPlatformHandlers(host.dispatcher(), std::move(session), std::move(hooks));
+}
+
+} // namespace vorlane

@@ -1,0 +1,34 @@
+#pragma once
+#include "base/app_folders.hpp"
+#include "shell/host_settings.hpp"
+
+#include <string>
+#include <webkit2/webkit2.h>
+
+namespace vorlane {
+
+// "Mozilla/5.0 (...) Vorlane/" + the version compiled in from the project.
+std::string userAgent();
+
+// The browser settings of the main process: one web context (cache folder,
+// locale, the script-bridge extension) and the page settings its views share.
+class BrowserEnvironment {
+public:
+    BrowserEnvironment(const HostSettings &hosts, const AppFolders &folders,
+                       const std::string &extensionFolder);
+    ~BrowserEnvironment();
+    BrowserEnvironment(const BrowserEnvironment &) = delete;
+    BrowserEnvironment &operator=(const BrowserEnvironment &) = delete;
+
+    WebKitWebContext *context() const { return context_; }
+    WebKitSettings *settings() const { return settings_; }
+    // A new view in this context with the shared settings (a floating ref),
+    // running the given user scripts.
+    GtkWidget *newView(WebKitUserContentManager *scripts) const;
+
+private:
+    WebKitWebContext *context_ = nullptr;
+    WebKitSettings *settings_ = nullptr;
+};
+
+} // namespace vorlane

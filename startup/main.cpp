@@ -1,3 +1,0 @@
-#include "program.hpp"
-
-int main(int argc, char **argv) { return vorlane::runProgram(argc, argv); }

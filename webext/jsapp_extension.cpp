@@ -1,0 +1,151 @@
+// The web-process extension: installs the global `TApp` into every frame of a
+// trusted origin and carries its calls to the main window.
+#include "channel/bridge_call.hpp"
+#include "channel/command_table.hpp"
+#include "channel/integer_text.hpp"
+#include "channel/mailbox.hpp"
+#include "channel/malloc_tuning.hpp"
+#include "channel/trusted_origin.hpp"
+#include "webext/jsapp_installer.hpp"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <webkit2/webkit-web-extension.h>
+
+namespace vorlane {
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T> using GRef = std::unique_ptr<T, GObjectUnref>;
+
+struct ExtensionState {
+    ExtensionState(Mailbox box, TrustedOrigins trusted)
+        : mailbox(std::move(box)), origins(std::move(trusted)), bridge(mailbox) {}
+    Mailbox mailbox;
+    TrustedOrigins origins;
+    Bridge bridge;
+};
+
+// One per web process, for the life of the process.
+ExtensionState *state = nullptr;
+
+std::optional<std::string> scriptString(JSCValue *value) {
+    if (!jsc_value_is_string(value))
+        return std::nullopt;
+    GBytes *bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto *data = static_cast<const char *>(g_bytes_get_data(bytes, &size));
+    std::string text(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return text;
+}
+
+std::optional<int32_t> scriptInteger(JSCValue *value) {
+    if (!jsc_value_is_number(value))
+        return std::nullopt;
+    const double number = jsc_value_to_double(value);
+    if (!std::isfinite(number) || number != std::trunc(number) || number < INT32_MIN ||
+        number > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(number);
+}
+
+// The script arguments checked against the command's one parameter; empty
+// when they do not fit, and then nothing is sent.
+std::optional<BridgeArgument> convert(const Command &command, GPtrArray *args) {
+    const guint given = args ? args->len : 0;
+    if (given != static_cast<guint>(parameterCount(command.parameter)))
+        return std::nullopt;
+    BridgeArgument argument;
+    if (command.parameter == Parameter::None)
+        return argument;
+    auto *value = static_cast<JSCValue *>(g_ptr_array_index(args, 0));
+    switch (command.parameter) {
+    case Parameter::Text:
+        argument.text = scriptString(value);
+        return argument.text ? std::optional(argument) : std::nullopt;
+    case Parameter::Integer:
+        argument.number = scriptInteger(value);
+        return argument.number ? std::optional(argument) : std::nullopt;
+    case Parameter::IntegerText:
+        if (auto text = scriptString(value))
+            argument.number = parseIntegerText(*text);
+        return argument.number ? std::optional(argument) : std::nullopt;
+    case Parameter::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+JSCValue *toScript(JSCContext *context, const BridgeResult &result) {
+    if (const auto *number = std::get_if<int32_t>(&result))
+        return jsc_value_new_number(context, *number);
+    const auto &text = std::get<std::string>(result);
+    GBytes *bytes = g_bytes_new(text.data(), text.size());
+    JSCValue *value = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    return value;
+}
+
+JSCValue *invokeCommand(GPtrArray *args, gpointer data) {
+    JSCContext *context = jsc_context_get_current();
+    const Command &command = kCommands[GPOINTER_TO_UINT(data)];
+    auto argument = convert(command, args);
+    if (!argument || !state)
+        return jsc_value_new_undefined(context);
+    return toScript(context, state->bridge.call(command, *argument));
+}
+
+void install(JSCContext *context) {
+    GPtrArray *natives = g_ptr_array_new_with_free_func(g_object_unref);
+    GPtrArray *names = g_ptr_array_new_with_free_func(g_object_unref);
+    for (guint i = 0; i < kCommands.size(); ++i) {
+        const std::string name(kCommands[i].name);
+        g_ptr_array_add(natives, jsc_value_new_function_variadic(
+                                     context, name.c_str(), G_CALLBACK(invokeCommand),
+                                     GUINT_TO_POINTER(i), nullptr, JSC_TYPE_VALUE));
+        g_ptr_array_add(names, jsc_value_new_string(context, name.c_str()));
+    }
+    GRef<JSCValue> installer(
+        jsc_context_evaluate_with_source_uri(context, kJsAppInstaller, -1, "vorlane:jsapp", 1));
+    GRef<JSCValue> nativeArray(jsc_value_new_array_from_garray(context, natives));
+    GRef<JSCValue> nameArray(jsc_value_new_array_from_garray(context, names));
+    JSCValue *params[] = {nativeArray.get(), nameArray.get()};
+    if (installer && jsc_value_is_function(installer.get()))
+        GRef<JSCValue>(jsc_value_function_callv(installer.get(), 2, params));
+    jsc_context_clear_exception(context);
+    g_ptr_array_unref(natives);
+    g_ptr_array_unref(names);
+}
+
+void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *, WebKitFrame *frame,
+                           gpointer) {
+    const char *uri = webkit_frame_get_uri(frame);
+    if (!state || !uri || !state->origins.allows(uri))
+        return;
+    GRef<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+    install(context.get());
+}
+
+} // namespace
+} // namespace vorlane
+
+extern "C" G_MODULE_EXPORT void
+webkit_web_extension_initialize_with_user_data(WebKitWebExtension *, const GVariant *userData) {
+    using namespace vorlane;
+    const gchar *bundle = "";
+    const gchar *site = "";
+    if (userData && g_variant_is_of_type(const_cast<GVariant *>(userData), G_VARIANT_TYPE("(ss)")))
+        g_variant_get(const_cast<GVariant *>(userData), "(&s&s)", &bundle, &site);
+    auto mailbox = Mailbox::open();
+    if (!mailbox)
+        return;
+    keepFreedMemoryForReuse();
+    static ExtensionState instance(std::move(*mailbox), TrustedOrigins(bundle, site));
+    state = &instance;
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                     G_CALLBACK(onWindowObjectCleared), nullptr);
+}
