@@ -24,3 +24,4 @@ cmake --build "$asan" -j"$jobs"
 
 echo "== benchmarks (figures only) =="
 "$here/tools/with-display.sh" "$build/bin/bridge_bench" || echo "bridge benchmark did not finish"
+"$build/bin/store_bench" || echo "store benchmark did not finish"

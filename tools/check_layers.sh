@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a folder of a higher layer. The layers,
-# from the bottom: base, channel, webext, shell, the subsystems (platform and
-# sheet; login and broadcast above platform), app. sweeper links base alone;
+# from the bottom: base, channel, webext, shell, the subsystems (platform,
+# sheet and store; login and broadcast above them), app. sweeper links base alone;
 # tools may use the program's layers but never the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 rank() {
   case "$1" in
     base) echo 0 ;; channel) echo 1 ;; webext) echo 2 ;; shell) echo 3 ;;
-    platform | sheet) echo 4 ;; login | broadcast) echo 5 ;; app) echo 6 ;;
+    platform | sheet | store) echo 4 ;; login | broadcast) echo 5 ;; app) echo 6 ;;
     *) echo -1 ;;
   esac
 }
