@@ -3,6 +3,7 @@
 #include "platform/platform_subsystem.hpp"
 #include "sheet/sheet_commands.hpp"
 #include "shell/subsystem_host.hpp"
+#include "store/store_subsystem.hpp"
 
 namespace vorlane {
 
@@ -10,6 +11,7 @@ void addSubsystems(SubsystemHost &host) {
     // One line per subsystem.
     addPlatformCommands(host);
     sheet::addSheetCommands(host);
+    addStoreCommands(host);
 }
 
 } // namespace vorlane

@@ -4,6 +4,16 @@ namespace vorlane {
 
 BridgeResult Bridge::call(const Command &command, const BridgeArgument &argument) {
     wire::CommandData carried;
+    if (command.result == Result::Carried) {
+        carried.text = argument.text;
+        const auto reply =
+            client_.send(mailbox_.mainWnd(), {command.number, 0, 0, wire::Delivery::Send,
+                                              wire::encodeCommandData(carried)});
+        std::optional<wire::CommandData> answer;
+        if (reply)
+            answer = wire::decodeCommandData(reply->payload);
+        return answer && answer->text ? *answer->text : std::string();
+    }
     if (argument.text) {
         mailbox_.writeText(Slot::ArgText, *argument.text);
         carried.text = argument.text;
@@ -39,6 +49,7 @@ BridgeResult Bridge::sent(const Command &command, const wire::Message &message) 
         return mailbox_.numValue();
     case Result::SendResult:
     case Result::PostResult:
+    case Result::Carried:
         break;
     }
     return reply ? reply->result : 0;

@@ -22,6 +22,11 @@ public:
     void replyText(std::string_view utf8);
     void replyNumber(int32_t value);
 
+    // Commands of our own carry their argument and reply in the message
+    // alone; the mailbox stays as the bridge's commands left it.
+    std::string carriedText() const { return carried_.text.value_or(""); }
+    void replyCarried(std::string_view utf8) { reply_.text = std::string(utf8); }
+
     const wire::CommandData &reply() const { return reply_; }
     Mailbox &mailbox() { return mailbox_; }
 

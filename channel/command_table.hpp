@@ -24,6 +24,7 @@ enum class Result {
     PostResult, // 1 when queued, else 0
     NumValue,   // numValue after the handler
     RetText,    // retText after the handler
+    Carried,    // the reply text carried in the message alone (empty without one)
 };
 
 struct Command {
@@ -102,6 +103,53 @@ inline constexpr std::array<Command, 26> kCommands{{
     {"hHttpPost", command::HttpPost, Delivery::Sent, Parameter::Text, Result::RetText},
 }};
 
-constexpr int parameterCount(Parameter p) { return p == Parameter::None ? 0 : 1; }
+// The local store's commands: a second global of our own, only in the
+// bundle's pages. Each takes a JSON text (or nothing) and answers one; both
+// travel in the message alone, so the mailbox and the companion programs
+// that read it never see them.
+inline constexpr std::string_view kStoreGlobal = "VorlaneStore";
+
+namespace store_command {
+constexpr uint32_t AddCampaign = 9201;
+constexpr uint32_t Campaigns = 9202;
+constexpr uint32_t RemoveCampaign = 9203;
+constexpr uint32_t StartRun = 9204;
+constexpr uint32_t Progress = 9205;
+constexpr uint32_t DeliveryStart = 9206;
+constexpr uint32_t DeliveryOutcome = 9207;
+constexpr uint32_t FinishRun = 9208;
+constexpr uint32_t NextSlot = 9209;
+constexpr uint32_t EstimateEnd = 9210;
+constexpr uint32_t History = 9211;
+constexpr uint32_t Counts = 9212;
+constexpr uint32_t Settings = 9213;
+constexpr uint32_t SaveSettings = 9214;
+constexpr uint32_t MissedRuns = 9215;
+} // namespace store_command
+
+inline constexpr std::array<Command, 15> kStoreCommands{{
+    {"addCampaign", store_command::AddCampaign, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"campaigns", store_command::Campaigns, Delivery::Sent, Parameter::None, Result::Carried},
+    {"removeCampaign", store_command::RemoveCampaign, Delivery::Sent, Parameter::Text,
+     Result::Carried},
+    {"startRun", store_command::StartRun, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"progress", store_command::Progress, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"deliveryStart", store_command::DeliveryStart, Delivery::Sent, Parameter::Text,
+     Result::Carried},
+    {"deliveryOutcome", store_command::DeliveryOutcome, Delivery::Sent, Parameter::Text,
+     Result::Carried},
+    {"finishRun", store_command::FinishRun, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"nextSlot", store_command::NextSlot, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"estimateEnd", store_command::EstimateEnd, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"history", store_command::History, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"counts", store_command::Counts, Delivery::Sent, Parameter::None, Result::Carried},
+    {"settings", store_command::Settings, Delivery::Sent, Parameter::None, Result::Carried},
+    {"saveSettings", store_command::SaveSettings, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"missedRuns", store_command::MissedRuns, Delivery::Sent, Parameter::None, Result::Carried},
+}};
+
+constexpr int parameterCount(Parameter p) {
+    return p == Parameter::None ? 0 : 1;
+}
 
 } // namespace vorlane

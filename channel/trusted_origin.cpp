@@ -59,17 +59,23 @@ TrustedOrigins::TrustedOrigins(std::string bundleFolder, std::string_view siteUr
     }
 }
 
+bool TrustedOrigins::isBundlePage(std::string_view frameUri) const {
+    auto uri = parse(frameUri);
+    if (!uri || lower(g_uri_get_scheme(uri.get())) != "file")
+        return false;
+    const std::string path = g_uri_get_path(uri.get());
+    const std::string host = lower(g_uri_get_host(uri.get()));
+    return !bundleFolder_.empty() && (host.empty() || host == "localhost") &&
+           path.starts_with(bundleFolder_ + "/") && !hasDotSegment(path);
+}
+
 bool TrustedOrigins::allows(std::string_view frameUri) const {
     auto uri = parse(frameUri);
     if (!uri)
         return false;
     const std::string scheme = lower(g_uri_get_scheme(uri.get()));
-    if (scheme == "file") {
-        const std::string path = g_uri_get_path(uri.get());
-        const std::string host = lower(g_uri_get_host(uri.get()));
-        return !bundleFolder_.empty() && (host.empty() || host == "localhost") &&
-               path.starts_with(bundleFolder_ + "/") && !hasDotSegment(path);
-    }
+    if (scheme == "file")
+        return isBundlePage(frameUri);
     return !siteHost_.empty() && scheme == siteScheme_ &&
            lower(g_uri_get_host(uri.get())) == siteHost_ && effectivePort(uri.get()) == sitePort_;
 }

@@ -12,6 +12,8 @@ public:
     TrustedOrigins(std::string bundleFolder, std::string_view siteUrl);
 
     bool allows(std::string_view frameUri) const;
+    // A page of the installed bundle (not the maker's site).
+    bool isBundlePage(std::string_view frameUri) const;
 
 private:
     std::string bundleFolder_; // absolute, without a trailing slash

@@ -235,6 +235,16 @@ int64_t CampaignStore::deliveriesSince(Seconds since) {
     return query.step() ? query.integer(0) : 0;
 }
 
+std::vector<Seconds> CampaignStore::deliveryTimesSince(Seconds since) {
+    Statement query = db_.prepare("SELECT at FROM deliveries WHERE at >= ?"
+                                  " AND outcome IN ('sent', 'started') ORDER BY at");
+    query.bind(1, since);
+    std::vector<Seconds> times;
+    while (query.step())
+        times.push_back(query.integer(0));
+    return times;
+}
+
 std::vector<DeliveryRecord> CampaignStore::history(const HistoryFilter &filter) {
     // Every condition is a bound parameter; a condition left out matches all.
     Statement query = db_.prepare(

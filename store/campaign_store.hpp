@@ -116,6 +116,10 @@ public:
     bool deliveredSince(const Target &target, const std::string &itemId, Seconds since);
     // Deliveries (sent or started) since the given time: the hourly cap.
     int64_t deliveriesSince(Seconds since);
+    // Their start times, ascending.
+    std::vector<Seconds> deliveryTimesSince(Seconds since);
+    // A run's campaign, read once: campaigns do not change once added.
+    const Campaign &campaignOfRun(int64_t runId);
 
     std::vector<DeliveryRecord> history(const HistoryFilter &filter);
     std::vector<CampaignCounts> countsPerCampaign();
@@ -126,8 +130,6 @@ public:
     Database &database() { return db_; }
 
 private:
-    // A run's campaign, read once: campaigns do not change once added.
-    const Campaign &campaignOfRun(int64_t runId);
     int64_t insertDelivery(int64_t runId, size_t unit, const std::string &digest, Outcome outcome,
                            std::string_view reason, Seconds now);
     Database db_;

@@ -92,30 +92,33 @@ JSCValue *toScript(JSCContext *context, const BridgeResult &result) {
 
 JSCValue *invokeCommand(GPtrArray *args, gpointer data) {
     JSCContext *context = jsc_context_get_current();
-    const Command &command = kCommands[GPOINTER_TO_UINT(data)];
+    const Command &command = *static_cast<const Command *>(data);
     auto argument = convert(command, args);
     if (!argument || !state)
         return jsc_value_new_undefined(context);
     return toScript(context, state->bridge.call(command, *argument));
 }
 
-void install(JSCContext *context) {
+template <size_t N>
+void install(JSCContext *context, const std::array<Command, N> &commands,
+             std::string_view globalName) {
     GPtrArray *natives = g_ptr_array_new_with_free_func(g_object_unref);
     GPtrArray *names = g_ptr_array_new_with_free_func(g_object_unref);
-    for (guint i = 0; i < kCommands.size(); ++i) {
-        const std::string name(kCommands[i].name);
+    for (const Command &command : commands) {
+        const std::string name(command.name);
         g_ptr_array_add(natives, jsc_value_new_function_variadic(
                                      context, name.c_str(), G_CALLBACK(invokeCommand),
-                                     GUINT_TO_POINTER(i), nullptr, JSC_TYPE_VALUE));
+                                     const_cast<Command *>(&command), nullptr, JSC_TYPE_VALUE));
         g_ptr_array_add(names, jsc_value_new_string(context, name.c_str()));
     }
     GRef<JSCValue> installer(
         jsc_context_evaluate_with_source_uri(context, kJsAppInstaller, -1, "vorlane:jsapp", 1));
     GRef<JSCValue> nativeArray(jsc_value_new_array_from_garray(context, natives));
     GRef<JSCValue> nameArray(jsc_value_new_array_from_garray(context, names));
-    JSCValue *params[] = {nativeArray.get(), nameArray.get()};
+    GRef<JSCValue> global(jsc_value_new_string(context, std::string(globalName).c_str()));
+    JSCValue *params[] = {nativeArray.get(), nameArray.get(), global.get()};
     if (installer && jsc_value_is_function(installer.get()))
-        GRef<JSCValue>(jsc_value_function_callv(installer.get(), 2, params));
+        GRef<JSCValue>(jsc_value_function_callv(installer.get(), 3, params));
     jsc_context_clear_exception(context);
     g_ptr_array_unref(natives);
     g_ptr_array_unref(names);
@@ -127,7 +130,10 @@ void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *, WebKitFram
     if (!state || !uri || !state->origins.allows(uri))
         return;
     GRef<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
-    install(context.get());
+    install(context.get(), kCommands, "TApp");
+    // The local store is the program's own: the maker's site does not get it.
+    if (state->origins.isBundlePage(uri))
+        install(context.get(), kStoreCommands, kStoreGlobal);
 }
 
 } // namespace

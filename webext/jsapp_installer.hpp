@@ -2,13 +2,14 @@
 
 namespace vorlane {
 
-// Script that defines the global `TApp` in one frame. Called with the array of
-// native command functions and the array of their names, before any page
+// Script that defines a bridge global (`TApp`, or the store's) in one frame.
+// Called with the array of native command functions, the array of their
+// names and the global's name, before any page
 // script runs, so the built-ins it keeps are the real ones. Each read of
 // `TApp` gives a new object; assignment is ignored; a function called on
 // anything but such an object yields undefined and calls nothing.
 inline constexpr const char *kJsAppInstaller = R"JS(
-(function (natives, names) {
+(function (natives, names, globalName) {
   'use strict';
   const tags = new WeakSet();
   const tag = WeakSet.prototype.add.bind(tags);
@@ -32,7 +33,7 @@ inline constexpr const char *kJsAppInstaller = R"JS(
     tag(app);
     return app;
   }
-  define(globalThis, 'TApp', {
+  define(globalThis, globalName, {
     get: read,
     set: function (value) {},
     enumerable: false,
