@@ -2,7 +2,7 @@
 #include "base/unix_address.hpp"
 #include "channel/message_port.hpp"
 #include "channel/port_server.hpp"
-#include "tests/support/child_process.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/temp_env.hpp"
 
 #include <atomic>

@@ -1,8 +1,7 @@
 #include "sheet/chosen_path.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <fstream>
 
@@ -10,15 +9,13 @@ namespace vorlane::sheet {
 namespace {
 
 TEST(ChosenPath, DefaultExtensionOnlyForANameWithoutOneThatIsNotThere) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("chosen-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const vorlane::test::TempDir temp;
+    const auto &dir = temp.path();
     std::ofstream(dir / "export").put('x');
 
     EXPECT_EQ(withDefaultExtension(dir / "export"), dir / "export");
     EXPECT_EQ(withDefaultExtension(dir / "typed"), dir / "typed.xls");
     EXPECT_EQ(withDefaultExtension(dir / "typed.xlsx"), dir / "typed.xlsx");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "channel/bridge_call.hpp"
 #include "channel/command_dispatcher.hpp"
 #include "channel/port_server.hpp"
-#include "tests/support/child_process.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/temp_env.hpp"
 
 #include <fstream>

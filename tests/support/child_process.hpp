@@ -1,6 +1,7 @@
 #pragma once
+#include "tests/support/eventually.hpp"
+
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -8,18 +9,29 @@
 
 namespace vorlane::test {
 
-// A child process started with the current environment; killed if still
-// running when the object goes away.
+// A program started by the test; killed and reaped at the end if still
+// running.
 class ChildProcess {
 public:
+    struct Launch {
+        std::vector<std::string> argv; // argv[0]: a path, or a name looked up in PATH
+        // NAME=value entries; none: this process's environment.
+        std::optional<std::vector<std::string>> env;
+        std::string cwd;        // empty: the test's own
+        std::string stdoutPath; // empty: the test's own
+    };
+
+    // With this process's environment, folder and output.
     explicit ChildProcess(std::vector<std::string> argv);
+    explicit ChildProcess(const Launch &launch);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
     pid_t pid() const { return pid_; }
     bool running();
-    // The exit code once the child has ended within the time, else empty.
+    // The exit code (128 + the signal's number when a signal ended it) once
+    // the child has ended within the time, else empty.
     std::optional<int> waitFor(std::chrono::milliseconds timeout);
     void kill();
 
@@ -28,26 +40,10 @@ private:
     std::optional<int> status_;
 };
 
-// Polls a condition until it holds or the time is up.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        struct timespec pause {0, 20'000'000};
-        nanosleep(&pause, nullptr);
-    }
-    return true;
-}
+// Runs `argv` to its end and returns what it wrote to standard output.
+std::string captureOutput(const std::vector<std::string> &argv);
 
 // Folder of the test programs (and of Vorlane, skin and webext beside them).
 std::string binDir();
 
-} // namespace vorlane::test
-
-namespace vorlane::test {
-// Iterates the default main context until the condition holds or 10 s pass.
-bool eventuallyPumped(const std::function<bool()> &condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 } // namespace vorlane::test

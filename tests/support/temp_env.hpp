@@ -1,5 +1,6 @@
 #pragma once
-#include <cstdlib>
+#include "tests/support/temp_dir.hpp"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,13 +16,13 @@ public:
     TempEnv(const TempEnv &) = delete;
     TempEnv &operator=(const TempEnv &) = delete;
 
-    const std::filesystem::path &root() const { return root_; }
-    std::string runtimeDir() const { return (root_ / "run").string(); }
-    std::string dataHome() const { return (root_ / "data").string(); }
-    std::string configHome() const { return (root_ / "config").string(); }
+    const std::filesystem::path &root() const { return dir_.path(); }
+    std::string runtimeDir() const { return (root() / "run").string(); }
+    std::string dataHome() const { return (root() / "data").string(); }
+    std::string configHome() const { return (root() / "config").string(); }
 
 private:
-    std::filesystem::path root_;
+    TempDir dir_;
     std::map<std::string, std::string> saved_;
 };
 

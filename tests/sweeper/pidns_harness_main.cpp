@@ -5,7 +5,7 @@
 //
 // usage: pidns_harness REPORT [DECOY_PATH...] -- SWEEPER [ARG...]
 
-#include "tests/sweeper/wait_until.h"
+#include "tests/support/eventually.hpp"
 
 #include <signal.h>
 #include <spawn.h>
@@ -70,7 +70,7 @@ int main(int argc, char **argv) {
     for (const auto &path : decoys) {
         const pid_t pid = start({path});
         const std::string name = fs::path(path).filename();
-        if (pid < 0 || !sweeper::test::wait_until([&] { return runs_as(pid, name); }, 5000ms)) {
+        if (pid < 0 || !vorlane::test::eventually([&] { return runs_as(pid, name); }, 5000ms)) {
             report << "error decoy " << name << " did not start\n";
             return 1;
         }

@@ -1,6 +1,6 @@
 #include "sweeper/process_scan.h"
 
-#include "tests/sweeper/temp_dir.h"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using sweeper::test::TempDir;
-using sweeper::test::write_file;
+using vorlane::test::TempDir;
+using vorlane::test::writeFile;
 
 // A /proc look-alike: numbered folders with an exe link and a comm file.
 class FakeProc : public ::testing::Test {
@@ -20,7 +20,7 @@ protected:
         if (exe)
             fs::create_symlink(exe, proc() / pid / "exe");
         if (comm)
-            write_file(proc() / pid / "comm", std::string(comm) + "\n");
+            writeFile(proc() / pid / "comm", std::string(comm) + "\n");
     }
     std::vector<pid_t> find(const char *family, pid_t self = 1) {
         auto pids = sweeper::find_processes(proc(), family, self);

@@ -1,7 +1,7 @@
 // The real sweeper, each run in its own PID namespace and private XDG folders.
 
+#include "tests/support/eventually.hpp"
 #include "tests/sweeper/sweep_sandbox.h"
-#include "tests/sweeper/wait_until.h"
 #include "tests/sweeper/x_windows.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace sweeper::test;
+using vorlane::test::eventually;
+using vorlane::test::writeFile;
 
 const std::string kDoneLine = "缓存清理完毕\n";
 
@@ -55,12 +57,12 @@ TEST_F(SweeperRun, EndsEveryProcessWhoseNameHoldsAFamilyName) {
 }
 
 TEST_F(SweeperRun, WaitsThreeSecondsThenTrashesTheCacheAndSaysSo) {
-    write_file(box.cache() / "Cache_Data" / "data_0");
-    write_file(box.cache() / "Cookies");
+    writeFile(box.cache() / "Cache_Data" / "data_0");
+    writeFile(box.cache() / "Cookies");
     const auto start = std::chrono::steady_clock::now();
 
     SweepRun run(box, {});
-    ASSERT_TRUE(wait_until([&] { return !fs::exists(box.cache()); }, 20s));
+    ASSERT_TRUE(eventually([&] { return !fs::exists(box.cache()); }, 20s));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3000ms);
     finish(run);
     EXPECT_TRUE(fs::exists(box.trashed_cache() / "Cache_Data" / "data_0"));
@@ -80,7 +82,7 @@ TEST_F(SweeperRun, DeletesNothingWhenTheDataFolderIsUnknown) {
     const fs::path bait[] = {box.work() / "Vorlane/Cache/f", box.work() / "rel/Vorlane/Cache/f",
                              box.work() / "rel/.local/share/Vorlane/Cache/f"};
     for (const auto &file : bait)
-        write_file(file);
+        writeFile(file);
     RunOptions options;
     options.env = {{"XDG_DATA_HOME", "rel"}, {"HOME", "rel"}};
 
@@ -96,11 +98,11 @@ class SweeperRunOnLinkedCache : public SweeperRun, public ::testing::WithParamIn
 
 TEST_P(SweeperRunOnLinkedCache, RemovesTheLinkAndSparesItsTarget) {
     const bool trash_blocked = GetParam();
-    write_file(box.root() / "elsewhere" / "keep");
+    writeFile(box.root() / "elsewhere" / "keep");
     fs::create_directories(box.cache().parent_path());
     fs::create_directory_symlink(box.root() / "elsewhere", box.cache());
     if (trash_blocked)
-        write_file(box.data() / "Trash"); // a file where the trash folder would be
+        writeFile(box.data() / "Trash"); // a file where the trash folder would be
 
     SweepRun run(box, {});
     finish(run);
@@ -116,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(Trash, SweeperRunOnLinkedCache, ::testing::Values(false
 TEST_F(SweeperRun, ShowsOneMessageBoxAfterTheDeletionAndWaitsForTheUser) {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
-    write_file(box.cache() / "Cookies");
+    writeFile(box.cache() / "Cookies");
     RunOptions options;
     options.with_display = true;
 
     SweepRun run(box, options);
     std::vector<std::string> windows;
-    ASSERT_TRUE(wait_until(
+    ASSERT_TRUE(eventually(
         [&] {
             windows = sweeper_windows_titled("提示");
             return !windows.empty();

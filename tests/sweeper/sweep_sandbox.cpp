@@ -1,7 +1,6 @@
 #include "tests/sweeper/sweep_sandbox.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -109,14 +108,8 @@ std::string SweepRun::output() const {
 
 bool pid_namespaces_available() {
     static const bool available = [] {
-        std::vector<std::string> env;
-        for (char **e = environ; *e != nullptr; ++e)
-            env.emplace_back(*e);
-        ChildProcess probe({{"unshare", "--pid", "--fork", "--mount-proc", "true"}, env, "", ""});
-        if (!probe.wait_for_exit(10s))
-            return false;
-        const int status = *probe.wait_status();
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ChildProcess probe({"unshare", "--pid", "--fork", "--mount-proc", "true"});
+        return probe.waitFor(10s) == 0;
     }();
     return available;
 }

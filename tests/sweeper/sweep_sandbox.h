@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/sweeper/child_process.h"
-#include "tests/sweeper/temp_dir.h"
+#include "tests/support/child_process.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +14,8 @@
 namespace sweeper::test {
 
 namespace fs = std::filesystem;
+using vorlane::test::ChildProcess;
+using vorlane::test::TempDir;
 
 // The private folders of one sweeper run: home, XDG folders, a working folder,
 // and a folder for the decoy programs.
@@ -55,7 +57,9 @@ class SweepRun {
 public:
     SweepRun(const Sandbox &box, const RunOptions &options);
 
-    bool wait_for_exit(std::chrono::milliseconds timeout) { return child_.wait_for_exit(timeout); }
+    bool wait_for_exit(std::chrono::milliseconds timeout) {
+        return child_.waitFor(timeout).has_value();
+    }
     Report report() const;
     std::string output() const; // sweeper's standard output
 

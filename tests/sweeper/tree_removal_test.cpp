@@ -1,14 +1,14 @@
 #include "sweeper/tree_removal.h"
 
-#include "tests/sweeper/temp_dir.h"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using sweeper::test::TempDir;
-using sweeper::test::write_file;
+using vorlane::test::TempDir;
+using vorlane::test::writeFile;
 
 class TreeRemoval : public ::testing::Test {
 protected:
@@ -19,8 +19,8 @@ private:
 };
 
 TEST_F(TreeRemoval, RemovesAFolderWithEverythingBelowIt) {
-    write_file(at("Cache/index"));
-    write_file(at("Cache/Cache_Data/data_0"));
+    writeFile(at("Cache/index"));
+    writeFile(at("Cache/Cache_Data/data_0"));
     fs::create_directories(at("Cache/empty/deeper"));
 
     EXPECT_TRUE(sweeper::remove_tree(at("Cache")));
@@ -28,8 +28,8 @@ TEST_F(TreeRemoval, RemovesAFolderWithEverythingBelowIt) {
 }
 
 TEST_F(TreeRemoval, RemovesLinksWithoutFollowingThem) {
-    write_file(at("elsewhere/keep"));
-    write_file(at("Cache/data"));
+    writeFile(at("elsewhere/keep"));
+    writeFile(at("Cache/data"));
     fs::create_directory_symlink(at("elsewhere"), at("Cache/link_to_folder"));
     fs::create_symlink(at("elsewhere/keep"), at("Cache/link_to_file"));
     fs::create_directory_symlink(at("elsewhere"), at("LinkedCache"));

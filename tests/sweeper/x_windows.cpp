@@ -1,18 +1,20 @@
 #include "tests/sweeper/x_windows.h"
 
-#include "tests/sweeper/child_process.h"
+#include "tests/support/child_process.hpp"
 
 #include <sstream>
 
 namespace sweeper::test {
 
+using vorlane::test::captureOutput;
+
 std::vector<std::string> sweeper_windows_titled(const std::string &title) {
     // The class keeps other programs' windows on the shared display out.
     std::istringstream ids(
-        capture_output({"xdotool", "search", "--onlyvisible", "--classname", "^sweeper$"}));
+        captureOutput({"xdotool", "search", "--onlyvisible", "--classname", "^sweeper$"}));
     std::vector<std::string> windows;
     for (std::string id; ids >> id;) {
-        if (capture_output({"xdotool", "getwindowname", id}) == title + "\n")
+        if (captureOutput({"xdotool", "getwindowname", id}) == title + "\n")
             windows.push_back(id);
     }
     return windows;
@@ -21,7 +23,7 @@ std::vector<std::string> sweeper_windows_titled(const std::string &title) {
 void press_return_in(const std::string &window) {
     // Focus set directly rather than asked of the window manager, which may not
     // be ready (or there) yet; the time-out keeps a test from hanging on --sync.
-    capture_output({"timeout", "10", "xdotool", "windowfocus", "--sync", window, "key", "Return"});
+    captureOutput({"timeout", "10", "xdotool", "windowfocus", "--sync", window, "key", "Return"});
 }
 
 } // namespace sweeper::test
