@@ -99,7 +99,8 @@ int main() {
     test::ChildProcess host({test::binDir() + "/bridgehost", site.origin() + "/bench.html"});
     const auto result = site.waitResult("bench", std::chrono::seconds(120));
     sendMessage(static_cast<uint32_t>(host.pid()), command::ExitApp);
-    host.waitFor(std::chrono::seconds(20));
+    if (host.waitFor(std::chrono::seconds(20)) != 0)
+        std::fprintf(stderr, "the bridge host did not end cleanly\n");
     if (result.is_null() || result.contains("error")) {
         std::fprintf(stderr, "bridge benchmark page failed: %s\n", result.dump().c_str());
         return 1;

@@ -4,11 +4,11 @@
 #include "channel/message_port.hpp"
 #include "channel/port_server.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/pumped_future.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
-#include <future>
 #include <gtest/gtest.h>
 
 namespace vorlane {
@@ -40,11 +40,9 @@ protected:
     }
     // Sends WM_CLOSE from another thread while this one serves the peer port.
     int closeMainWindow(test::ChildProcess &p) {
-        auto result = std::async(std::launch::async, [pid = p.pid()] {
-            return sendMessage(static_cast<uint32_t>(pid), command::ExitApp);
-        });
-        test::eventuallyPumped([&] { return result.wait_for(0s) == std::future_status::ready; });
-        return result.get();
+        auto result = test::inThread(
+            [pid = p.pid()] { return sendMessage(static_cast<uint32_t>(pid), command::ExitApp); });
+        return test::pumpedResult(result, "the close message");
     }
 };
 
@@ -83,7 +81,8 @@ TEST_F(Program, OneMainProcessPerSessionAndTheCloseNotice) {
     ASSERT_TRUE(peer);
     mailbox.setPeerWnd(31337);
     EXPECT_EQ(closeMainWindow(*first), 0);
-    EXPECT_TRUE(test::eventuallyPumped([&] { return !notices.empty(); }));
+    EXPECT_TRUE(test::eventuallyPumped([&] { return !notices.empty(); }))
+        << "the companion was never told of the close";
     EXPECT_EQ(notices, std::vector<uint32_t>{window_message::CloseNotice});
     EXPECT_EQ(first->waitFor(20s), 0);
 

@@ -2,7 +2,7 @@
 #include "base/unix_address.hpp"
 #include "channel/message_port.hpp"
 #include "channel/port_server.hpp"
-#include "tests/support/eventually.hpp"
+#include "tests/support/pumped_future.hpp"
 #include "tests/support/temp_env.hpp"
 
 #include <atomic>
@@ -21,16 +21,8 @@ using wire::Delivery;
 using wire::Message;
 using wire::Reply;
 
-// Runs the calling thread's main loop until the future is ready.
-template <typename T> T pump(std::future<T> &future) {
-    while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        g_main_context_iteration(nullptr, FALSE), std::this_thread::yield();
-    return future.get();
-}
-
-template <typename F> auto inThread(F work) {
-    return std::async(std::launch::async, work);
-}
+using test::inThread;
+using test::pumpedResult;
 
 constexpr uint32_t kHandle = 777;
 
@@ -65,8 +57,10 @@ TEST(MessagePort, SendAndPostResults) {
         r.push_back(postMessage(4242, 5324));    // dead handle: 0
         return r;
     });
-    EXPECT_EQ(pump(results), (std::vector<int>{1234, 0, 0, 1, 1, 0}));
-    ASSERT_TRUE(test::eventuallyPumped([&] { return echo.posted.size() == 1; }));
+    EXPECT_EQ(pumpedResult(results, "the sends and posts"),
+              (std::vector<int>{1234, 0, 0, 1, 1, 0}));
+    ASSERT_TRUE(test::eventuallyPumped([&] { return echo.posted.size() == 1; }))
+        << "the posted message never arrived";
     EXPECT_EQ(echo.posted[0].number, 5324u);
 }
 
@@ -75,11 +69,11 @@ TEST(MessagePort, PayloadTravelsWholeBothWays) {
     EchoServer echo;
     std::string big(3 << 20, 'a');
     big += "禾风";
-    auto reply = inThread([&] {
+    auto reply = inThread([big] {
         PortClient client;
         return client.send(kHandle, {7, 1, 2, Delivery::Send, wire::encodeCommandData({big, -5})});
     });
-    auto answer = pump(reply);
+    auto answer = pumpedResult(reply, "the 3 MB exchange");
     ASSERT_TRUE(answer);
     auto data = wire::decodeCommandData(answer->payload);
     ASSERT_TRUE(data && data->text && data->number);
@@ -103,10 +97,10 @@ TEST(MessagePort, ConcurrentSendersEachGetTheirOwnReply) {
         }
         return got;
     };
-    auto a = inThread([&] { return run("abc"); });
-    auto b = inThread([&] { return run("xyz"); });
-    auto ga = pump(a);
-    auto gb = pump(b);
+    auto a = inThread([run] { return run("abc"); });
+    auto b = inThread([run] { return run("xyz"); });
+    auto ga = pumpedResult(a, "the first sender's 200 sends");
+    auto gb = pumpedResult(b, "the second sender's 200 sends");
     EXPECT_EQ(std::count(ga.begin(), ga.end(), "cba"), 200);
     EXPECT_EQ(std::count(gb.begin(), gb.end(), "zyx"), 200);
 }
@@ -134,7 +128,7 @@ TEST(MessagePort, FramesSplitAcrossWritesAndBrokenStreams) {
                    ? wire::loadLe32(reply + 4)
                    : 0u;
     });
-    EXPECT_EQ(pump(dribbled), 55u);
+    EXPECT_EQ(pumpedResult(dribbled, "the dribbled frame's reply"), 55u);
 
     // Garbage or an oversized payload: the connection is dropped, nothing handled.
     auto dropped = inThread([] {
@@ -149,7 +143,7 @@ TEST(MessagePort, FramesSplitAcrossWritesAndBrokenStreams) {
         }
         return closedCount;
     });
-    EXPECT_EQ(pump(dropped), 2);
+    EXPECT_EQ(pumpedResult(dropped, "the broken streams"), 2);
     EXPECT_TRUE(echo.posted.empty());
 }
 
@@ -159,11 +153,11 @@ TEST(MessagePort, SenderGetsZeroWhenThePortGoesAway) {
     auto server =
         PortServer::listen(kHandle, [&](Message &&, PendingReply r) { held = std::move(r); });
     auto result = inThread([] { return sendMessage(kHandle, 3); });
-    while (!held)
-        g_main_context_iteration(nullptr, TRUE);
+    ASSERT_TRUE(test::eventuallyPumped([&] { return held.has_value(); }))
+        << "the message never reached the handler";
     server.reset(); // hangs up on the waiting sender
     held.reset();
-    EXPECT_EQ(pump(result), 0);
+    EXPECT_EQ(pumpedResult(result, "the send to a port that went away"), 0);
     // The handle's port file is gone with its owner; a new owner can bind.
     EXPECT_TRUE(PortServer::listen(kHandle, [](Message &&, PendingReply) {}));
 }

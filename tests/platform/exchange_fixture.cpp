@@ -1,4 +1,5 @@
 #include "tests/platform/exchange_fixture.hpp"
+#include "tests/support/eventually.hpp"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -6,6 +7,7 @@
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -96,8 +98,11 @@ ExchangeFixture::ExchangeFixture(const std::string &host)
     });
     port_ = s.bind_to_any_port(host_);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!test::eventually([this] { return server_->is_running(); }, std::chrono::seconds(10))) {
+        server_->stop();
+        thread_.join();
+        throw std::runtime_error("the loopback server on " + host_ + " did not start");
+    }
 }
 
 ExchangeFixture::~ExchangeFixture() {

@@ -7,7 +7,7 @@
 
 #include "channel/bridge_call.hpp"
 #include "channel/port_server.hpp"
-#include "tests/support/child_process.hpp"
+#include "tests/support/pumped_future.hpp"
 #include "tests/support/temp_env.hpp"
 
 #include <future>
@@ -56,8 +56,7 @@ struct PlatformSide {
     // One bridge call from a renderer thread while this thread's loop runs.
     BridgeResult call(std::string_view name, BridgeArgument argument = {}) {
         auto result = callLater(name, std::move(argument));
-        EXPECT_TRUE(eventuallyPumped([&] { return ready(result); }, std::chrono::seconds(60)));
-        return result.get();
+        return pumpedResult(result, std::string(name), std::chrono::seconds(60));
     }
     std::string text(std::string_view name, std::string argument = {}) {
         return std::get<std::string>(call(name, {std::move(argument), {}}));
@@ -69,16 +68,13 @@ struct PlatformSide {
     std::future<BridgeResult> callLater(std::string_view name, BridgeArgument argument,
                                         std::function<void()> first = {}) {
         const Command &command = byName(name);
-        return std::async(std::launch::async, [&command, argument, first] {
+        return inThread([&command, argument, first] {
             if (first)
                 first();
             Mailbox own = *Mailbox::open();
             Bridge bridge(own);
             return bridge.call(command, argument);
         });
-    }
-    static bool ready(const std::future<BridgeResult> &f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }
 
     void setSwitches(const std::function<void(emulator::Switches &)> &change) {

@@ -171,7 +171,8 @@ TEST(Queries, LinkRequestNeedsBothIdsAndItsOwnArgument) {
         for (const auto &argument : arguments)
             EXPECT_EQ(main.number("hToTkUrl", {argument, {}}), 1);
         main.number("hSendWxMsg", {"marker", {}});
-        ASSERT_TRUE(test::eventuallyPumped([&] { return markers == before + 1; }));
+        ASSERT_TRUE(test::eventuallyPumped([&] { return markers == before + 1; }))
+            << "the marker posted after the links never ran";
     };
     postThenMark({R"({"iid":"123","fun":"onLink"})"});
     EXPECT_TRUE(main.api.requests().empty()) << "no ids yet: nothing to ask for";
@@ -200,27 +201,36 @@ TEST(Queries, CommandHandledWhileAnotherWaits) {
     });
     // Each call notes when it got its answer, seen from its own thread (the
     // loop of this one is inside the waiting handler meanwhile).
-    std::atomic<int> finished{0};
-    int slowOrder = 0, quickOrder = 0;
-    auto slow = main.callLater("hSearch", {"茶", {}});
-    auto slowDone = std::async(std::launch::async, [&] {
+    struct Order {
+        std::atomic<int> finished{0}, slow{0}, quick{0};
+    };
+    const auto order = std::make_shared<Order>();
+    auto slow = main.callLater("hSearch", {"茶", {}}).share();
+    auto slowDone = test::inThread([order, slow] {
         slow.wait();
-        slowOrder = ++finished;
+        order->slow = ++order->finished;
     });
     // The second call starts once the first is waiting on the platform.
-    auto quick = main.callLater("hGetCommoncampaignbyitemid", {"574433221100", {}}, [&main] {
-        test::eventually([&] { return !main.api.requestsTo("/items/search.json").empty(); },
-                         std::chrono::seconds(10));
-    });
-    auto quickDone = std::async(std::launch::async, [&] {
+    const auto onceTheFirstWaits = [&main] {
+        EXPECT_TRUE(
+            test::eventually([&] { return !main.api.requestsTo("/items/search.json").empty(); },
+                             std::chrono::seconds(10)))
+            << "the first call never reached the platform";
+    };
+    auto quick =
+        main.callLater("hGetCommoncampaignbyitemid", {"574433221100", {}}, onceTheFirstWaits)
+            .share();
+    auto quickDone = test::inThread([order, quick] {
         quick.wait();
-        quickOrder = ++finished;
+        order->quick = ++order->finished;
     });
-    ASSERT_TRUE(test::eventuallyPumped([&] { return finished == 2; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        test::eventuallyPumped([&] { return order->finished == 2; }, std::chrono::seconds(30)))
+        << "the two calls did not both finish";
     slowDone.get();
     quickDone.get();
-    EXPECT_EQ(quickOrder, 1) << "the second command waited for the first";
-    EXPECT_EQ(slowOrder, 2);
+    EXPECT_EQ(order->quick, 1) << "the second command waited for the first";
+    EXPECT_EQ(order->slow, 2);
     const Json search = parseLenient(std::get<std::string>(slow.get()));
     const Json campaigns = parseLenient(std::get<std::string>(quick.get()));
     EXPECT_EQ(search["data"]["head"]["q"], "茶");

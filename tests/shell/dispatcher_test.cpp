@@ -1,7 +1,7 @@
 #include "channel/bridge_call.hpp"
 #include "channel/command_dispatcher.hpp"
 #include "channel/port_server.hpp"
-#include "tests/support/eventually.hpp"
+#include "tests/support/pumped_future.hpp"
 #include "tests/support/temp_env.hpp"
 
 #include <fstream>
@@ -33,14 +33,12 @@ struct MainSide {
     MainSide() { mailbox.setMainWnd(1000); }
 
     template <typename F> auto fromRenderer(F work) {
-        auto future = std::async(std::launch::async, [work] {
+        auto future = test::inThread([work] {
             Mailbox own = *Mailbox::open();
             Bridge bridge(own);
             return work(bridge);
         });
-        test::eventuallyPumped(
-            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return future.get();
+        return test::pumpedResult(future, "the renderer's bridge calls");
     }
 };
 
@@ -108,7 +106,8 @@ TEST(CommandDispatch, PostedCommandKeepsItsOwnArgument) {
     });
     EXPECT_EQ(results[0], BridgeResult(1));
     EXPECT_EQ(results[1], BridgeResult(1));
-    ASSERT_TRUE(test::eventuallyPumped([&] { return delivered.size() == 2; }));
+    ASSERT_TRUE(test::eventuallyPumped([&] { return delivered.size() == 2; }))
+        << "the two posted commands did not both run";
     EXPECT_EQ(delivered, (std::vector<std::string>{"群一", "群二"}));
     EXPECT_EQ(main.mailbox.readTextUtf8(Slot::ArgText), "later");
 }
@@ -119,15 +118,19 @@ TEST(CommandDispatch, PostedCommandRunsWhileAnEarlierOneWaits) {
     main.dispatcher.add(command::SendQQMsg, [&](CommandContext &c) {
         const std::string arg = c.argText();
         events.push_back("start " + arg);
-        if (arg == "first")
-            test::eventuallyPumped([&] { return events.size() >= 3; }, std::chrono::seconds(5));
+        if (arg == "first") {
+            EXPECT_TRUE(
+                test::eventuallyPumped([&] { return events.size() >= 3; }, std::chrono::seconds(5)))
+                << "the second command did not run while the first waited";
+        }
         events.push_back("end " + arg);
     });
     main.fromRenderer([](Bridge &b) {
         b.call(byName("hSendQQMsg"), {"first", {}});
         return b.call(byName("hSendQQMsg"), {"second", {}});
     });
-    ASSERT_TRUE(test::eventuallyPumped([&] { return events.size() == 4; }));
+    ASSERT_TRUE(test::eventuallyPumped([&] { return events.size() == 4; }))
+        << "both commands did not end";
     EXPECT_EQ(events,
               (std::vector<std::string>{"start first", "start second", "end second", "end first"}));
 }
@@ -141,25 +144,19 @@ TEST(CommandDispatch, NestedCommandDoesNotDisturbTheInterruptedOne) {
             waitInNestedLoop(std::chrono::milliseconds(300));
         c.replyText("echo:" + c.argText());
     });
-    std::promise<void> slowStarted;
-    auto slowStartedFuture = slowStarted.get_future().share();
-    auto slow = std::async(std::launch::async, [] {
+    auto slow = test::inThread([] {
         Mailbox own = *Mailbox::open();
         Bridge bridge(own);
         return bridge.call(byName("hSearch"), {"slow A", {}});
     });
-    auto quick = std::async(std::launch::async, [] {
+    auto quick = test::inThread([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Mailbox own = *Mailbox::open();
         Bridge bridge(own);
         return bridge.call(byName("hSearch"), {"quick B", {}});
     });
-    test::eventuallyPumped([&] {
-        return slow.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
-               quick.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    EXPECT_EQ(slow.get(), BridgeResult("echo:slow A"));
-    EXPECT_EQ(quick.get(), BridgeResult("echo:quick B"));
+    EXPECT_EQ(test::pumpedResult(slow, "the slow call"), BridgeResult("echo:slow A"));
+    EXPECT_EQ(test::pumpedResult(quick, "the quick call"), BridgeResult("echo:quick B"));
 }
 
 TEST(CommandDispatch, ReplyLongerThanTheSlotArrivesWhole) {

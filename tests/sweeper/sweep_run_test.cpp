@@ -62,7 +62,8 @@ TEST_F(SweeperRun, WaitsThreeSecondsThenTrashesTheCacheAndSaysSo) {
     const auto start = std::chrono::steady_clock::now();
 
     SweepRun run(box, {});
-    ASSERT_TRUE(eventually([&] { return !fs::exists(box.cache()); }, 20s));
+    ASSERT_TRUE(eventually([&] { return !fs::exists(box.cache()); }, 20s))
+        << "the cache was never taken away";
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3000ms);
     finish(run);
     EXPECT_TRUE(fs::exists(box.trashed_cache() / "Cache_Data" / "data_0"));
