@@ -31,6 +31,7 @@ protected:
     test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
     test::PageServer qq{"127.0.0.4", TEST_PAGES_DIR, &mailbox};
     test::X11Probe x11;
+    std::unique_ptr<test::ChildProcess> app;
 
     MainWindow() {
         setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
@@ -38,18 +39,12 @@ protected:
         site.serveText("/qq-origin", qq.origin());
     }
 
-    std::unique_ptr<test::ChildProcess> start(const std::string &program) {
-        auto app = std::make_unique<test::ChildProcess>(std::vector<std::string>{program});
-        EXPECT_TRUE(
-            test::eventually([&] { return mailbox.mainWnd() == uint32_t(app->pid()); }, 20s));
-        return app;
-    }
-
-    unsigned long mainWindow(pid_t pid) {
-        std::optional<unsigned long> found;
-        EXPECT_TRUE(test::eventually(
-            [&] { return (found = x11.findByTitle(kCaption, pid)).has_value(); }, 20s));
-        return found.value_or(0);
+    // Starts the program; it is the session's main window once it owns the mailbox.
+    void start(const std::string &program) {
+        app = std::make_unique<test::ChildProcess>(std::vector<std::string>{program});
+        ASSERT_TRUE(
+            test::eventually([&] { return mailbox.mainWnd() == uint32_t(app->pid()); }, 20s))
+            << program << " never became the main window";
     }
 
     // Evaluates in the maker's login page, which the tests drive.
@@ -62,7 +57,7 @@ protected:
 };
 
 TEST_F(MainWindow, StartPagesWithTheMakersSiteReachable) {
-    auto app = start(test::binDir() + "/Vorlane");
+    ASSERT_NO_FATAL_FAILURE(start(test::binDir() + "/Vorlane"));
     const json login = site.waitResult("login");
     ASSERT_FALSE(login.is_null());
     EXPECT_EQ(login["typeofTApp"], "object");
@@ -77,24 +72,44 @@ TEST_F(MainWindow, StartPagesWithTheMakersSiteReachable) {
     EXPECT_TRUE(fs::is_directory(env.dataHome() + "/Vorlane/Group"));
 }
 
-TEST_F(MainWindow, GeometryAndWindowCommands) {
-    auto app = start(test::binDir() + "/Vorlane");
-    const unsigned long window = mainWindow(app->pid());
-    ASSERT_NE(window, 0u);
-    const int sw = x11.screenWidth(), sh = x11.screenHeight();
-    ASSERT_TRUE(test::eventually([&] { return x11.geometry(window).width == 975; }, 10s));
-    const auto opened = x11.geometry(window);
+// The program started, its window open at its first size and the maker's
+// login page loaded in it.
+class MainWindowShown : public MainWindow {
+protected:
+    unsigned long window = 0;
+    test::X11Probe::Geometry opened;
+    int sw = x11.screenWidth(), sh = x11.screenHeight();
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(start(test::binDir() + "/Vorlane"));
+        std::optional<unsigned long> found;
+        ASSERT_TRUE(test::eventually(
+            [&] { return (found = x11.findByTitle(kCaption, app->pid())).has_value(); }, 20s))
+            << "no window titled " << kCaption;
+        window = *found;
+        ASSERT_TRUE(test::eventually([&] { return x11.geometry(window).width == 975; }, 10s))
+            << "the window never reached its opening width; it is " << x11.geometry(window).width;
+        opened = x11.geometry(window);
+        ASSERT_FALSE(site.waitResult("login").is_null()) << "the login page never reported";
+    }
+
+    bool maximised() { return x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }
+};
+
+TEST_F(MainWindowShown, OpensCentredAtItsMinimumSize) {
     EXPECT_EQ(opened, (test::X11Probe::Geometry{(sw - 975) / 2, (sh - 650) / 2, 975, 650}));
     EXPECT_EQ(x11.minimumSize(window), std::pair(975, 650));
-    EXPECT_TRUE(x11.netWmState(window).empty() ||
-                !x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_TRUE(x11.netWmState(window).empty() || !maximised());
+}
 
-    // The page sits one pixel inside the window.
-    ASSERT_FALSE(site.waitResult("login").is_null());
+TEST_F(MainWindowShown, PageSitsOnePixelInsideTheWindow) {
     EXPECT_EQ(innerSizeOnceIt("innerWidth === 973"), json({973, 648}));
+}
 
-    // The page's hWMove on a mouse press lets the user drag the window.
-    EXPECT_EQ(
+TEST_F(MainWindowShown, PagesHWMoveLetsTheUserDragTheWindow) {
+    // Press only once the page fills the window.
+    ASSERT_EQ(innerSizeOnceIt("innerWidth === 973"), json({973, 648}));
+    ASSERT_EQ(
         page("document.body.style.minHeight = '100vh'; window.moves = 0;"
              "document.addEventListener('mousedown', () => { TApp.hWMove(); window.moves++; });"
              "return 1;"),
@@ -106,65 +121,79 @@ TEST_F(MainWindow, GeometryAndWindowCommands) {
     x11.glide(opened.x + 400, opened.y + 300, opened.x + 300, opened.y + 250);
     x11.release();
     EXPECT_TRUE(test::eventually([&] { return x11.geometry(window).x == opened.x - 100; }, 10s))
-        << x11.geometry(window).x << "," << x11.geometry(window).y;
+        << "the window did not follow the pointer; it is at " << x11.geometry(window).x << ","
+        << x11.geometry(window).y;
     EXPECT_EQ(x11.geometry(window).y, opened.y - 50);
+}
 
-    // Not smaller than the minimum.
+TEST_F(MainWindowShown, NotSmallerThanTheMinimum) {
     x11.resize(window, 600, 400);
     std::this_thread::sleep_for(300ms); // a refused resize has no event to wait for
     EXPECT_GE(x11.geometry(window).width, 975);
     EXPECT_GE(x11.geometry(window).height, 650);
+}
 
-    // A real resize: the page catches up once the resizing is over.
+TEST_F(MainWindowShown, PageCatchesUpOnceAResizeIsOver) {
     x11.resize(window, 1100, 700);
     EXPECT_EQ(innerSizeOnceIt("innerWidth === 1098 && innerHeight === 698"), json({1098, 698}));
+}
 
-    // Maximise: flush with the screen; again: restored with the inset.
+TEST_F(MainWindowShown, MaximisedFlushWithTheScreenAndRestoredWithTheInset) {
+    // Restoring gives back the size before, not the opening one.
+    x11.resize(window, 1100, 700);
+    ASSERT_EQ(innerSizeOnceIt("innerWidth === 1098 && innerHeight === 698"), json({1098, 698}));
     EXPECT_EQ(page("return TApp.hWMax();"), 0);
-    EXPECT_TRUE(test::eventually(
-        [&] { return x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
+    EXPECT_TRUE(test::eventually([&] { return maximised(); }, 10s)) << "never maximised";
     EXPECT_EQ(innerSizeOnceIt("innerWidth === " + std::to_string(sw)), json({sw, sh}));
     EXPECT_EQ(page("return TApp.hWMax();"), 0);
-    EXPECT_TRUE(test::eventually(
-        [&] { return !x11.hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
+    EXPECT_TRUE(test::eventually([&] { return !maximised(); }, 10s)) << "never restored";
     EXPECT_EQ(innerSizeOnceIt("innerWidth === 1098"), json({1098, 698}));
+}
 
-    // A popup opens in a window of its own, not as a page of the control.
+TEST_F(MainWindowShown, PopupOpensInAWindowOfItsOwn) {
+    // Not as a page of the control: the login page stays shown.
     EXPECT_EQ(page("window.open('" + qq.origin() +
                    "/popup.html', '_blank', 'width=420,height=300'); return 1;"),
               1);
     EXPECT_TRUE(test::eventually(
-        [&] { return x11.findByTitle("popup page", app->pid()).has_value(); }, 10s));
+        [&] { return x11.findByTitle("popup page", app->pid()).has_value(); }, 10s))
+        << "no window of the popup";
     EXPECT_EQ(page("return document.visibilityState;"), "visible");
+}
 
-    // A download asks where to save it, in a dialog the user can cancel.
+TEST_F(MainWindowShown, DownloadAsksWhereToSaveInADialogTheUserCanCancel) {
     site.serveText("/report.csv", "id,name\n1,禾风\n");
     EXPECT_EQ(page("const a = document.createElement('a'); a.href = '/report.csv'; a.download = "
                    "'report.csv';"
                    "document.body.appendChild(a); a.click(); return 1;"),
               1);
     std::optional<unsigned long> saveDialog;
-    EXPECT_TRUE(test::eventually(
-        [&] { return (saveDialog = x11.findByTitle("保存文件", app->pid())).has_value(); }, 10s));
-    if (saveDialog) {
-        x11.pressEscape(*saveDialog);
-        EXPECT_TRUE(
-            test::eventually([&] { return !x11.findByTitle("保存文件", app->pid()); }, 10s));
-    }
+    ASSERT_TRUE(test::eventually(
+        [&] { return (saveDialog = x11.findByTitle("保存文件", app->pid())).has_value(); }, 10s))
+        << "no save dialog";
+    x11.pressEscape(*saveDialog);
+    EXPECT_TRUE(test::eventually([&] { return !x11.findByTitle("保存文件", app->pid()); }, 10s))
+        << "the save dialog stayed after Escape";
     // The page goes on answering once the dialog is gone.
     EXPECT_EQ(page("return TApp.hGetWXGroup === undefined ? 'gone' : 'there';"), "there");
+}
 
+TEST_F(MainWindowShown, PagesHWMinMinimises) {
     EXPECT_EQ(page("return TApp.hWMin();"), 0);
-    EXPECT_TRUE(
-        test::eventually([&] { return x11.hasState(window, "_NET_WM_STATE_HIDDEN"); }, 10s));
+    EXPECT_TRUE(test::eventually([&] { return x11.hasState(window, "_NET_WM_STATE_HIDDEN"); }, 10s))
+        << "never minimised";
+}
 
-    // Closing from the page ends the program and notifies the companion.
+TEST_F(MainWindowShown, ClosingFromThePageEndsTheProgramAndNotifiesTheCompanion) {
     std::vector<uint32_t> notices;
     auto peer = PortServer::listen(
         31337, [&](wire::Message &&m, PendingReply) { notices.push_back(m.number); });
+    ASSERT_TRUE(peer);
     mailbox.setPeerWnd(31337);
+    // The page goes with the program, so its answer is not awaited.
     site.evalInPage("TApp.hExitApp(); return 0;", 2s);
-    EXPECT_TRUE(test::eventuallyPumped([&] { return !notices.empty(); }));
+    EXPECT_TRUE(test::eventuallyPumped([&] { return !notices.empty(); }))
+        << "the companion was never told of the close";
     EXPECT_EQ(notices, std::vector<uint32_t>{window_message::CloseNotice});
     EXPECT_EQ(app->waitFor(20s), 0);
 }
@@ -201,7 +230,7 @@ TEST_F(MainWindow, StartPageRemainsAndHearsLoadfailOnceWhenTheSiteIsUnreachable)
     setenv("VORLANE_SITE_URL", unreachable.c_str(), 1);
     const std::string cinLog = (env.root() / "cin.log").string();
     setenv("VORLANE_TEST_CIN_FILE", cinLog.c_str(), 1);
-    auto app = start(installWithTestStartPage(env.root(), site.origin()));
+    ASSERT_NO_FATAL_FAILURE(start(installWithTestStartPage(env.root(), site.origin())));
     EXPECT_EQ(site.waitResult("start"), json({{"typeofTApp", "object"}}));
     EXPECT_EQ(site.waitResult("loadfail-1"), json({{"calls", 1}, {"typeofTApp", "object"}}));
     EXPECT_TRUE(site.waitResult("loadfail-2", 2s).is_null()) << "loadfail ran more than once";
