@@ -17,6 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// Written out, not taken from the code: the agent the maker's site sees is
+// what this checks.
 constexpr const char *kUserAgent = "Mozilla/5.0 (Windows; WOW64) AppleWebKit/537.36 (KHTML, like "
                                    "Gecko) Chrome/49.0.2623.110 Vorlane/2.0.0.18";
 

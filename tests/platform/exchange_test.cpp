@@ -11,6 +11,7 @@
 namespace vorlane {
 namespace {
 
+// Any agent given to the client goes out as given.
 constexpr const char *kAgent = "Mozilla/5.0 (test) Vorlane/1";
 
 struct Exchanges : ::testing::Test {
@@ -97,7 +98,8 @@ TEST_F(Exchanges, WhatEachKindSends) {
                                     {"body", "713DCCD4B1A62678"}}));
     const auto form = echoed(client.formPost(at("/echo"), {"name=禾", "b=", "c=a b"}));
     EXPECT_EQ(form, nlohmann::json({{"method", "POST"},
-                                    {"ua", kFormPostAgent},
+                                    // Written out: what the platform sees is the point.
+                                    {"ua", "Mozilla/3.0 (compatible; Indy Library)"},
                                     {"cookie", sentCookie},
                                     {"accept", "text/html, */*"},
                                     {"contentType", "application/x-www-form-urlencoded"},

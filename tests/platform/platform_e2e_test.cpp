@@ -5,6 +5,8 @@
 
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
+#include "platform/platform_client.hpp"
+#include "shell/browser_environment.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tools/page_server/page_server.hpp"
@@ -173,12 +175,11 @@ TEST_F(PlatformEndToEnd, TheProgramInDemoModeAnswersWithoutALogin) {
     EXPECT_EQ(r["search"]["data"]["head"]["q"], "茶");
     // Today's report: the emulator knows the site, yesterday is one row.
     EXPECT_TRUE(r["report"].get<std::string>().starts_with(R"({"countMap":{)")) << r["report"];
-    // The platform sees the browser's agent, form posts the form component's.
-    const std::string browser = "Mozilla/5.0 (Windows; WOW64) AppleWebKit/537.36 (KHTML, like "
-                                "Gecko) Chrome/49.0.2623.110 Vorlane/2.0.0.18";
+    // The platform sees the browser's agent, form posts the form component's
+    // (the figures themselves are checked where the site and a form post see them).
     for (const auto &request : api.requests())
         EXPECT_EQ(request.header("User-Agent"),
-                  request.method == "GET" ? browser : "Mozilla/3.0 (compatible; Indy Library)")
+                  request.method == "GET" ? userAgent() : std::string(kFormPostAgent))
             << request.path;
     closeHost(program);
 }
