@@ -63,14 +63,35 @@ TEST(TrustedOrigins, OnlyTheBundleAndTheMakersSite) {
     EXPECT_FALSE(defaultPort.allows("http://www.example.com/a"));
 }
 
-TEST(Utf16, ConversionAndCutting) {
-    EXPECT_EQ(toUtf16("a禾\U0001F600"), u"a禾\U0001F600");
-    EXPECT_EQ(toUtf8(u"a禾\U0001F600"), "a禾\U0001F600");
+TEST(Utf16, ConversionBothWays) {
+    const struct {
+        std::string utf8;
+        std::u16string utf16;
+        const char *what;
+    } cases[] = {
+        {"a禾\U0001F600", u"a禾\U0001F600", "ASCII, CJK and a surrogate pair"},
+        {"", u"", "empty"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(toUtf16(c.utf8), c.utf16) << c.what;
+        EXPECT_EQ(toUtf8(c.utf16), c.utf8) << c.what;
+    }
+    // What does not convert becomes U+FFFD either way.
     EXPECT_EQ(toUtf16("\xFF"), u"\uFFFD");
     EXPECT_EQ(toUtf8(std::u16string(1, char16_t(0xD800))), "\uFFFD");
-    EXPECT_EQ(cutWithoutSplittingPair(u"ab\U0001F600", 3), 2u);
-    EXPECT_EQ(cutWithoutSplittingPair(u"ab\U0001F600", 4), 4u);
-    EXPECT_EQ(cutWithoutSplittingPair(u"abc", 2), 2u);
+}
+
+TEST(Utf16, CuttingNeverSplitsAPair) {
+    const struct {
+        std::u16string text;
+        size_t limit, cut;
+    } cases[] = {
+        {u"ab\U0001F600", 3, 2}, // would split the pair: before it
+        {u"ab\U0001F600", 4, 4},
+        {u"abc", 2, 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cutWithoutSplittingPair(c.text, c.limit), c.cut) << "limit " << c.limit;
 }
 
 } // namespace

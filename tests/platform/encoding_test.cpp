@@ -44,27 +44,43 @@ TEST(SearchEncoding, GbkBytesWithItsOwnKeptCharacters) {
 }
 
 TEST(TextCodec, DeclaredCharsets) {
-    EXPECT_EQ(decodeToUtf8("\xD6\xD0\xCE\xC4", "GBK"), "中文");
-    EXPECT_EQ(decodeToUtf8("\xD6\xD0\xCE\xC4", "gb2312"), "中文");
-    EXPECT_EQ(decodeToUtf8("caf\xE9", "ISO-8859-1"), "café");
-    EXPECT_EQ(decodeToUtf8("中文", ""), "中文");
-    EXPECT_EQ(decodeToUtf8("中文", "no-such-charset"), "中文");
-    // Bytes that do not decode are replaced, never passed on.
-    EXPECT_EQ(decodeToUtf8("a\xFF"
-                           "b",
-                           "UTF-8"),
-              "a\xEF\xBF\xBD"
-              "b");
-    EXPECT_EQ(decodeToUtf8("\xD6", "GBK"), "\xEF\xBF\xBD");
+    const struct {
+        const char *bytes;
+        const char *charset;
+        const char *text;
+    } cases[] = {
+        {"\xD6\xD0\xCE\xC4", "GBK", "中文"},
+        {"\xD6\xD0\xCE\xC4", "gb2312", "中文"},
+        {"caf\xE9", "ISO-8859-1", "café"},
+        {"中文", "", "中文"},
+        {"中文", "no-such-charset", "中文"},
+        // Bytes that do not decode are replaced, never passed on.
+        {"a\xFF"
+         "b",
+         "UTF-8",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xD6", "GBK", "\xEF\xBF\xBD"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeToUtf8(c.bytes, c.charset), c.text)
+            << c.charset << ": " << ::testing::PrintToString(std::string(c.bytes));
     EXPECT_EQ(utf8ToGbk("淘宝联盟"), "\xCC\xD4\xB1\xA6\xC1\xAA\xC3\xCB");
     EXPECT_EQ(gbkToUtf8("\xCC\xD4\xB1\xA6"), "淘宝");
 }
 
 TEST(TextCodec, CharsetOfContentType) {
-    EXPECT_EQ(charsetOf("text/html; charset=GBK"), "GBK");
-    EXPECT_EQ(charsetOf("application/json;Charset=\"utf-8\"; q=1"), "utf-8");
-    EXPECT_EQ(charsetOf("text/html"), "");
-    EXPECT_EQ(charsetOf(""), "");
+    const struct {
+        const char *contentType;
+        const char *charset;
+    } cases[] = {
+        {"text/html; charset=GBK", "GBK"},
+        {"application/json;Charset=\"utf-8\"; q=1", "utf-8"},
+        {"text/html", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(charsetOf(c.contentType), c.charset) << c.contentType;
 }
 
 } // namespace

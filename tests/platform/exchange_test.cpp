@@ -4,6 +4,7 @@
 
 #include "platform/platform_client.hpp"
 
+#include <functional>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -80,30 +81,31 @@ TEST_F(Exchanges, RepliesDecodedByTheirDeclaredCharset) {
 
 TEST_F(Exchanges, WhatEachKindSends) {
     login.cookie = "cookie2=abc; _tb_token_=t1";
-    const std::string sentCookie = login.cookie;
-    const auto get = echoed(client.httpGet(at("/echo")));
-    EXPECT_EQ(get, nlohmann::json({{"method", "GET"},
-                                   {"ua", kAgent},
-                                   {"cookie", sentCookie},
-                                   {"accept", "text/html, */*"},
-                                   {"contentType", "-"},
-                                   {"body", ""}}));
-    // Body as GBK bytes, no content type.
-    const auto post = echoed(client.httpPost(at("/echo"), "q=淘宝&x"));
-    EXPECT_EQ(post, nlohmann::json({{"method", "POST"},
-                                    {"ua", kAgent},
-                                    {"cookie", sentCookie},
-                                    {"accept", "text/html, */*"},
-                                    {"contentType", "-"},
-                                    {"body", "713DCCD4B1A62678"}}));
-    const auto form = echoed(client.formPost(at("/echo"), {"name=禾", "b=", "c=a b"}));
-    EXPECT_EQ(form, nlohmann::json({{"method", "POST"},
-                                    // Written out: what the platform sees is the point.
-                                    {"ua", "Mozilla/3.0 (compatible; Indy Library)"},
-                                    {"cookie", sentCookie},
-                                    {"accept", "text/html, */*"},
-                                    {"contentType", "application/x-www-form-urlencoded"},
-                                    {"body", "6E616D653D25453725413625424526623D26633D612B62"}}));
+    const struct {
+        const char *kind;
+        std::function<std::string()> exchange;
+        const char *method, *agent, *contentType, *body;
+    } cases[] = {
+        {"GET", [&] { return client.httpGet(at("/echo")); }, "GET", kAgent, "-", ""},
+        // Body as GBK bytes, no content type.
+        {"post", [&] { return client.httpPost(at("/echo"), "q=淘宝&x"); }, "POST", kAgent, "-",
+         "713DCCD4B1A62678"},
+        // The agent written out: what the platform sees is the point.
+        {"form post",
+         [&] {
+             return client.formPost(at("/echo"), {"name=禾", "b=", "c=a b"});
+         },
+         "POST", "Mozilla/3.0 (compatible; Indy Library)", "application/x-www-form-urlencoded",
+         "6E616D653D25453725413625424526623D26633D612B62"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(echoed(c.exchange()), nlohmann::json({{"method", c.method},
+                                                        {"ua", c.agent},
+                                                        {"cookie", login.cookie},
+                                                        {"accept", "text/html, */*"},
+                                                        {"contentType", c.contentType},
+                                                        {"body", c.body}}))
+            << c.kind;
 }
 
 TEST_F(Exchanges, CookieLineAlsoWhenNotSignedIn) {
@@ -122,27 +124,40 @@ TEST_F(Exchanges, CookieLineAlsoWhenNotSignedIn) {
 }
 
 TEST_F(Exchanges, HttpPostReadsTheReplyAsGbkAndFollowsRedirects) {
-    EXPECT_EQ(client.httpPost(at("/gbk-reply"), ""), "淘宝联盟");
-    EXPECT_EQ(client.httpPost(at("/r/1/json/x"), "a"), "{}");
-    // Not JSON, but no outcome codes here: the body as it came.
-    EXPECT_EQ(client.httpPost(at("/r/0/html/login.htm"), "a"), "<html><body>page</body></html>");
+    const struct {
+        const char *path, *body, *reply;
+    } cases[] = {
+        {"/gbk-reply", "", "淘宝联盟"},
+        {"/r/1/json/x", "a", "{}"},
+        // Not JSON, but no outcome codes here: the body as it came.
+        {"/r/0/html/login.htm", "a", "<html><body>page</body></html>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(client.httpPost(at(c.path), c.body), c.reply) << c.path;
 }
 
 TEST_F(Exchanges, Failures) {
-    EXPECT_THROW(client.httpGet(at("/status/404")), ExchangeError);
-    EXPECT_THROW(client.httpGet(at("/status/500")), ExchangeError);
-    EXPECT_THROW(client.httpPost(at("/status/503"), "x"), ExchangeError);
-    // A form post never follows a redirect.
-    EXPECT_THROW(client.formPost(at("/r/0/json/x"), {"a=1"}), ExchangeError);
-    EXPECT_EQ(client.formPost(at("/json/x"), {"a=1"}), "{}");
-    // Nobody listening, and schemes other than HTTP.
     std::string closed;
     {
         test::ExchangeFixture gone("127.0.0.5");
         closed = gone.origin();
     }
-    EXPECT_THROW(client.httpGet(closed + "/json/x"), ExchangeError);
-    EXPECT_THROW(client.httpGet("file:///etc/hostname"), ExchangeError);
+    const struct {
+        const char *what;
+        std::function<std::string()> exchange;
+    } cases[] = {
+        {"GET answered 404", [&] { return client.httpGet(at("/status/404")); }},
+        {"GET answered 500", [&] { return client.httpGet(at("/status/500")); }},
+        {"post answered 503", [&] { return client.httpPost(at("/status/503"), "x"); }},
+        // A form post never follows a redirect.
+        {"form post redirected", [&] { return client.formPost(at("/r/0/json/x"), {"a=1"}); }},
+        // Nobody listening, and schemes other than HTTP.
+        {"nobody listening", [&] { return client.httpGet(closed + "/json/x"); }},
+        {"a file address", [&] { return client.httpGet("file:///etc/hostname"); }},
+    };
+    for (const auto &c : cases)
+        EXPECT_THROW(c.exchange(), ExchangeError) << c.what;
+    EXPECT_EQ(client.formPost(at("/json/x"), {"a=1"}), "{}") << "a form post answered directly";
 }
 
 TEST_F(Exchanges, TheLoopTurnsWhileAnExchangeWaits) {

@@ -8,19 +8,29 @@ namespace vorlane {
 namespace {
 
 TEST(JsonReading, WhatCountsAsJson) {
-    EXPECT_TRUE(isJsonReply("{}"));
-    EXPECT_TRUE(isJsonReply("{\"a\":1}"));
-    EXPECT_FALSE(isJsonReply(" {}"));
-    EXPECT_FALSE(isJsonReply("[1]"));
-    EXPECT_FALSE(isJsonReply(""));
-    EXPECT_FALSE(isJsonReply("nck"));
+    const struct {
+        const char *reply;
+        bool json;
+    } cases[] = {
+        {"{}", true},   {"{\"a\":1}", true}, {" {}", false},
+        {"[1]", false}, {"", false},         {"nck", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isJsonReply(c.reply), c.json) << '"' << c.reply << '"';
 }
 
 TEST(JsonReading, LenientParse) {
-    EXPECT_EQ(parseLenient("{\"a\":1} trailing <html>")["a"], 1);
-    EXPECT_EQ(parseLenient("{/* note */\"a\":2}")["a"], 2);
-    EXPECT_THROW(parseLenient("{\"a\":"), JsonError);
-    EXPECT_THROW(parseLenient(""), JsonError);
+    const struct {
+        const char *text;
+        int a;
+    } parsed[] = {
+        {"{\"a\":1} trailing <html>", 1},
+        {"{/* note */\"a\":2}", 2},
+    };
+    for (const auto &c : parsed)
+        EXPECT_EQ(parseLenient(c.text)["a"], c.a) << c.text;
+    for (const char *broken : {"{\"a\":", ""})
+        EXPECT_THROW(parseLenient(broken), JsonError) << '"' << broken << '"';
 }
 
 TEST(JsonReading, MemberReads) {

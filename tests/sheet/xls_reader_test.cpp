@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vorlane::sheet {
 namespace {
@@ -16,42 +17,64 @@ Expected<Worksheet> readFixture(const std::string &name) {
     return readXls(bytes);
 }
 
+// One cell's expected text; `what` names the case in a failure.
+struct CellCase {
+    int64_t row, col;
+    std::string text;
+    const char *what;
+};
+
+void expectCells(const Worksheet &sheet, const std::vector<CellCase> &cases) {
+    for (const auto &c : cases)
+        EXPECT_EQ(sheet.text(c.row, c.col), c.text)
+            << c.what << " at row " << c.row << ", column " << c.col;
+}
+
 TEST(XlsReader, SharedStringsGoOnInContinueRecords) {
     auto sheet = readFixture("long_strings.xls");
     ASSERT_TRUE(sheet) << describe(sheet.error());
     std::string wide;
     for (int i = 0; i < 6000; ++i)
         wide += "长";
-    EXPECT_EQ(sheet->text(0, 0), wide);
-    EXPECT_EQ(sheet->text(1, 0), std::string(9000, 'x') + "end");
+    expectCells(*sheet, {
+                            {0, 0, wide, "6000 wide characters"},
+                            {1, 0, std::string(9000, 'x') + "end", "9003 narrow characters"},
+                            {1499, 0, "条目1499", "the last of 1500 rows"},
+                        });
     EXPECT_EQ(sheet->lastRow(), 1499u);
-    EXPECT_EQ(sheet->text(1499, 0), "条目1499");
 }
 
 TEST(XlsReader, DatesOfBothSystemsReadAsTheSameDayNumber) {
     for (const char *name : {"dates_1900.xls", "dates_1904.xls"}) {
         auto sheet = readFixture(name);
         ASSERT_TRUE(sheet) << name;
-        EXPECT_EQ(sheet->text(1, 0), "45366") << name;
-        EXPECT_EQ(sheet->text(2, 0), "7.5") << name; // no date format: unchanged
+        SCOPED_TRACE(name);
+        expectCells(*sheet, {{1, 0, "45366", "a date"},
+                             {2, 0, "7.5", "a number without a date format: unchanged"}});
     }
 }
 
 TEST(XlsReader, Excel5TextsComeFromTheCodePage) {
     auto sheet = readFixture("standard_biff5.xls");
     ASSERT_TRUE(sheet) << describe(sheet.error());
-    EXPECT_EQ(sheet->text(0, 0), "商品id");
-    EXPECT_EQ(sheet->text(0, 5), "商品价格(单位：元)");
-    EXPECT_EQ(sheet->text(1, 1), "夏季新款连衣裙, 包邮: 限时");
+    expectCells(*sheet, {{0, 0, "商品id", "a header"},
+                         {0, 5, "商品价格(单位：元)", "a header with full-width characters"},
+                         {1, 1, "夏季新款连衣裙, 包邮: 限时", "a name with punctuation"}});
     EXPECT_EQ(sheet->lastRow(), 3u);
 }
 
 TEST(XlsReader, DamagedFilesFailCleanly) {
     auto whole = fixtureBytes("standard.xls");
-    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + 1536);
-    EXPECT_FALSE(readXls(cut));
-    EXPECT_FALSE(readXls(fixtureBytes("not_a_workbook.xls")));
-    EXPECT_FALSE(readXls({}));
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cut after 1536 bytes", {whole.begin(), whole.begin() + 1536}},
+        {"not a workbook", fixtureBytes("not_a_workbook.xls")},
+        {"empty", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(readXls(c.bytes)) << c.what;
 }
 
 // Record streams built by hand, for record sequences that no writer on
@@ -141,18 +164,20 @@ TEST(BiffRecords, CellRecordsOfEveryKind) {
         });
     auto sheet = readBiffStream(stream);
     ASSERT_TRUE(sheet) << describe(sheet.error());
-    EXPECT_EQ(sheet->text(1, 0), "1234.56");
-    EXPECT_EQ(sheet->text(1, 1), "-7");
-    EXPECT_EQ(sheet->text(1, 2), "1.5");
-    EXPECT_EQ(sheet->text(2, 0), "4");
-    EXPECT_EQ(sheet->text(2, 1), "5");
-    EXPECT_EQ(sheet->text(3, 0), "1234.56");
-    EXPECT_EQ(sheet->text(3, 1), "TRUE");
-    EXPECT_EQ(sheet->text(3, 2), "");
-    EXPECT_EQ(sheet->text(4, 0), "abc");
-    EXPECT_EQ(sheet->text(4, 1), "TRUE");
-    EXPECT_EQ(sheet->text(4, 2), "2.25");
-    EXPECT_EQ(sheet->text(5, 0), "商品");
+    expectCells(*sheet, {
+                            {1, 0, "1234.56", "RK integer x100"},
+                            {1, 1, "-7", "RK negative integer"},
+                            {1, 2, "1.5", "RK double from the high bits"},
+                            {2, 0, "4", "MULRK first"},
+                            {2, 1, "5", "MULRK second"},
+                            {3, 0, "1234.56", "NUMBER"},
+                            {3, 1, "TRUE", "BOOLERR boolean"},
+                            {3, 2, "", "BOOLERR error"},
+                            {4, 0, "abc", "FORMULA text in STRING after SHRFMLA"},
+                            {4, 1, "TRUE", "FORMULA boolean"},
+                            {4, 2, "2.25", "FORMULA number"},
+                            {5, 0, "商品", "LABEL in UTF-16"},
+                        });
     EXPECT_EQ(sheet->lastRow(), 5u); // the chart's row 9 is not the sheet's
 }
 
@@ -171,22 +196,28 @@ TEST(BiffRecords, SharedStringSplitAcrossContinueChangesWidth) {
         });
     auto sheet = readBiffStream(stream);
     ASSERT_TRUE(sheet) << describe(sheet.error());
-    EXPECT_EQ(sheet->text(0, 0), "abc");
-    EXPECT_EQ(sheet->text(0, 1), "ok");
-    EXPECT_EQ(sheet->text(0, 2), "");
+    expectCells(*sheet, {{0, 0, "abc", "split across CONTINUE"},
+                         {0, 1, "ok", "the string after it"},
+                         {0, 2, "", "an index past the table"}});
 }
 
 TEST(BiffRecords, EncryptedOrSheetlessWorkbooksFail) {
-    auto encrypted = readBiffStream(biff8({{0x002F, {0, 0}}}, {}));
-    ASSERT_FALSE(encrypted);
-    EXPECT_EQ(encrypted.error(), ReadError::Encrypted);
-
     Stream globalsOnly;
     globalsOnly.rec(0x0809, cat({u16(0x0600), u16(0x0005), u32(0), u32(0), u32(0)}));
     globalsOnly.rec(0x000A, {});
-    auto none = readBiffStream(globalsOnly.bytes);
-    ASSERT_FALSE(none);
-    EXPECT_EQ(none.error(), ReadError::NoWorksheet);
+    const struct {
+        const char *what;
+        std::vector<uint8_t> stream;
+        ReadError error;
+    } cases[] = {
+        {"a FILEPASS record", biff8({{0x002F, {0, 0}}}, {}), ReadError::Encrypted},
+        {"globals alone", globalsOnly.bytes, ReadError::NoWorksheet},
+    };
+    for (const auto &c : cases) {
+        auto sheet = readBiffStream(c.stream);
+        ASSERT_FALSE(sheet) << c.what;
+        EXPECT_EQ(sheet.error(), c.error) << c.what;
+    }
 }
 
 } // namespace

@@ -44,11 +44,19 @@ TEST(ResizeBands, FirstMatchingRuleWins) {
 }
 
 TEST(ResizeBands, WindowPartlyOffScreen) {
-    // Left of the screen's origin: negative coordinates work the same way.
-    EXPECT_EQ(resizeBandAt(-300, -20, -300, -20, 975, 650), WindowArea::TopLeft);
-    EXPECT_EQ(resizeBandAt(-296, 100, -300, -20, 975, 650), WindowArea::Left);
-    EXPECT_EQ(resizeBandAt(-295, 100, -300, -20, 975, 650), WindowArea::Client);
-    EXPECT_EQ(resizeBandAt(674, 629, -300, -20, 975, 650), WindowArea::BottomRight);
+    // A window at (-300, -20), left of the screen's origin: negative
+    // coordinates work the same way.
+    const struct {
+        int x, y;
+        WindowArea expected;
+    } cases[] = {
+        {-300, -20, WindowArea::TopLeft},
+        {-296, 100, WindowArea::Left},
+        {-295, 100, WindowArea::Client},
+        {674, 629, WindowArea::BottomRight},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(resizeBandAt(c.x, c.y, -300, -20, 975, 650), c.expected) << c.x << "," << c.y;
 }
 
 TEST(LayoutThrottle, OnceWithinHalfASecondAndSafeAcrossWrapAround) {
