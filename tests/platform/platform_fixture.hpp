@@ -7,6 +7,7 @@
 
 #include "channel/bridge_call.hpp"
 #include "channel/port_server.hpp"
+#include "tests/support/command_named.hpp"
 #include "tests/support/pumped_future.hpp"
 #include "tests/support/temp_env.hpp"
 
@@ -15,13 +16,6 @@
 #include <stdexcept>
 
 namespace vorlane::test {
-
-inline const Command &byName(std::string_view name) {
-    for (const auto &c : kCommands)
-        if (c.name == name)
-            return c;
-    throw std::logic_error("no such command");
-}
 
 struct PlatformSide {
     static constexpr uint32_t kHandle = 1000;
@@ -67,7 +61,7 @@ struct PlatformSide {
 
     std::future<BridgeResult> callLater(std::string_view name, BridgeArgument argument,
                                         std::function<void()> first = {}) {
-        const Command &command = byName(name);
+        const Command &command = commandNamed(name);
         return inThread([&command, argument, first] {
             if (first)
                 first();

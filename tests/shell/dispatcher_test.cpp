@@ -1,6 +1,7 @@
 #include "channel/bridge_call.hpp"
 #include "channel/command_dispatcher.hpp"
 #include "channel/port_server.hpp"
+#include "tests/support/command_named.hpp"
 #include "tests/support/pumped_future.hpp"
 #include "tests/support/temp_env.hpp"
 
@@ -13,12 +14,7 @@
 namespace vorlane {
 namespace {
 
-const Command &byName(std::string_view name) {
-    for (const auto &c : kCommands)
-        if (c.name == name)
-            return c;
-    throw std::logic_error("no such command");
-}
+using test::commandNamed;
 
 // The main-process side of the channel as the main window runs it, on this
 // thread's loop; bridges call from other threads like renderers would.
@@ -42,14 +38,6 @@ struct MainSide {
     }
 };
 
-// Keeps the loop turning for a while, as a handler waiting on the network does.
-void waitInNestedLoop(std::chrono::milliseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < until)
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(500);
-}
-
 TEST(CommandDispatch, RepliesReachTheCallerThroughTable) {
     MainSide main;
     main.dispatcher.add(command::GetMmid, [](CommandContext &c) { c.replyText("mm_1_2_3"); });
@@ -57,9 +45,9 @@ TEST(CommandDispatch, RepliesReachTheCallerThroughTable) {
     main.dispatcher.add(command::Search,
                         [](CommandContext &c) { c.replyText("found " + c.argText()); });
     auto results = main.fromRenderer([](Bridge &b) {
-        return std::vector<BridgeResult>{b.call(byName("hGetMmid"), {}),
-                                         b.call(byName("hGetTkInfo"), {}),
-                                         b.call(byName("hSearch"), {"连衣裙", {}})};
+        return std::vector<BridgeResult>{b.call(commandNamed("hGetMmid"), {}),
+                                         b.call(commandNamed("hGetTkInfo"), {}),
+                                         b.call(commandNamed("hSearch"), {"连衣裙", {}})};
     });
     EXPECT_EQ(results[0], BridgeResult("mm_1_2_3"));
     EXPECT_EQ(results[1], BridgeResult(22));
@@ -79,9 +67,10 @@ TEST(CommandDispatch, UnhandledOrFailingCommandLeavesThePreviousReply) {
     main.mailbox.writeText(Slot::RetText, std::string("earlier reply"));
     main.mailbox.setNumValue(5);
     auto results = main.fromRenderer([](Bridge &b) {
-        return std::vector<BridgeResult>{
-            b.call(byName("hGetImg"), {"http://x/a.png", {}}), b.call(byName("hGetWXGroup"), {}),
-            b.call(byName("hOpenExcel"), {}), b.call(byName("hOpenDir"), {})};
+        return std::vector<BridgeResult>{b.call(commandNamed("hGetImg"), {"http://x/a.png", {}}),
+                                         b.call(commandNamed("hGetWXGroup"), {}),
+                                         b.call(commandNamed("hOpenExcel"), {}),
+                                         b.call(commandNamed("hOpenDir"), {})};
     });
     unsetenv("VORLANE_LOG");
     EXPECT_EQ(results, (std::vector<BridgeResult>{"earlier reply", "earlier reply", 5, 0}));
@@ -100,9 +89,9 @@ TEST(CommandDispatch, PostedCommandKeepsItsOwnArgument) {
     auto results = main.fromRenderer([](Bridge &b) {
         // The post returns before its handler runs; the sends after it
         // overwrite argText in the mailbox.
-        return std::vector<BridgeResult>{b.call(byName("hSendQQMsg"), {"群一", {}}),
-                                         b.call(byName("hSendQQMsg"), {"群二", {}}),
-                                         b.call(byName("hSearch"), {"later", {}})};
+        return std::vector<BridgeResult>{b.call(commandNamed("hSendQQMsg"), {"群一", {}}),
+                                         b.call(commandNamed("hSendQQMsg"), {"群二", {}}),
+                                         b.call(commandNamed("hSearch"), {"later", {}})};
     });
     EXPECT_EQ(results[0], BridgeResult(1));
     EXPECT_EQ(results[1], BridgeResult(1));
@@ -126,8 +115,8 @@ TEST(CommandDispatch, PostedCommandRunsWhileAnEarlierOneWaits) {
         events.push_back("end " + arg);
     });
     main.fromRenderer([](Bridge &b) {
-        b.call(byName("hSendQQMsg"), {"first", {}});
-        return b.call(byName("hSendQQMsg"), {"second", {}});
+        b.call(commandNamed("hSendQQMsg"), {"first", {}});
+        return b.call(commandNamed("hSendQQMsg"), {"second", {}});
     });
     ASSERT_TRUE(test::eventuallyPumped([&] { return events.size() == 4; }))
         << "both commands did not end";
@@ -141,19 +130,19 @@ TEST(CommandDispatch, NestedCommandDoesNotDisturbTheInterruptedOne) {
     // travels with the call and not only in the shared slot.
     main.dispatcher.add(command::Search, [](CommandContext &c) {
         if (c.argText().starts_with("slow"))
-            waitInNestedLoop(std::chrono::milliseconds(300));
+            test::pumpFor(std::chrono::milliseconds(300));
         c.replyText("echo:" + c.argText());
     });
     auto slow = test::inThread([] {
         Mailbox own = *Mailbox::open();
         Bridge bridge(own);
-        return bridge.call(byName("hSearch"), {"slow A", {}});
+        return bridge.call(commandNamed("hSearch"), {"slow A", {}});
     });
     auto quick = test::inThread([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Mailbox own = *Mailbox::open();
         Bridge bridge(own);
-        return bridge.call(byName("hSearch"), {"quick B", {}});
+        return bridge.call(commandNamed("hSearch"), {"quick B", {}});
     });
     EXPECT_EQ(test::pumpedResult(slow, "the slow call"), BridgeResult("echo:slow A"));
     EXPECT_EQ(test::pumpedResult(quick, "the quick call"), BridgeResult("echo:quick B"));
@@ -163,7 +152,7 @@ TEST(CommandDispatch, ReplyLongerThanTheSlotArrivesWhole) {
     MainSide main;
     const std::string big(250'000, 'r');
     main.dispatcher.add(command::ReadAll, [&](CommandContext &c) { c.replyText(big); });
-    auto result = main.fromRenderer([](Bridge &b) { return b.call(byName("hReadAll"), {}); });
+    auto result = main.fromRenderer([](Bridge &b) { return b.call(commandNamed("hReadAll"), {}); });
     EXPECT_EQ(std::get<std::string>(result).size(), big.size());
     EXPECT_EQ(main.mailbox.readText(Slot::RetText).size(), mailbox_layout::kMaxTextUnits);
 }
@@ -175,9 +164,10 @@ TEST(CommandDispatch, NoMainWindow) {
     for (uint32_t handle : {0u, 0x7ffffff0u}) {
         main.mailbox.setMainWnd(handle);
         auto results = main.fromRenderer([](Bridge &b) {
-            return std::vector<BridgeResult>{
-                b.call(byName("hWMin"), {}), b.call(byName("hGetMmid"), {}),
-                b.call(byName("hGetTkInfo"), {}), b.call(byName("hSendWxMsg"), {"x", {}})};
+            return std::vector<BridgeResult>{b.call(commandNamed("hWMin"), {}),
+                                             b.call(commandNamed("hGetMmid"), {}),
+                                             b.call(commandNamed("hGetTkInfo"), {}),
+                                             b.call(commandNamed("hSendWxMsg"), {"x", {}})};
         });
         const int posted = handle == 0 ? 1 : 0;
         EXPECT_EQ(results, (std::vector<BridgeResult>{0, "left over", 9, posted})) << handle;

@@ -4,6 +4,7 @@
 #include "app/program.hpp"
 #include "channel/command_table.hpp"
 #include "shell/main_window.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/start_pages.hpp"
 
 #include <chrono>
@@ -14,13 +15,6 @@
 using namespace vorlane;
 
 namespace {
-
-void waitInNestedLoop(std::chrono::milliseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < until)
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(500);
-}
 
 void addTestHandlers(MainWindow &main, std::vector<std::string> pages) {
     static std::map<uint32_t, int> received;
@@ -35,7 +29,7 @@ void addTestHandlers(MainWindow &main, std::vector<std::string> pages) {
     d.add(command::Search, [](CommandContext &c) {
         ++received[command::Search];
         if (c.argText().starts_with("slow:"))
-            waitInNestedLoop(std::chrono::milliseconds(400));
+            test::pumpFor(std::chrono::milliseconds(400));
         c.replyText("echo:" + c.argText());
     });
     d.add(command::Promotioninfo, [](CommandContext &c) {

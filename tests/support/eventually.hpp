@@ -24,4 +24,8 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout) {
 bool eventuallyPumped(const std::function<bool()> &condition,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Keeps this thread's main loop turning for a while, as a handler waiting on
+// the network does.
+void pumpFor(std::chrono::milliseconds time);
+
 } // namespace vorlane::test

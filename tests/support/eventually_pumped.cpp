@@ -15,4 +15,8 @@ bool eventuallyPumped(const std::function<bool()> &condition, std::chrono::milli
     return true;
 }
 
+void pumpFor(std::chrono::milliseconds time) {
+    eventuallyPumped([] { return false; }, time);
+}
+
 } // namespace vorlane::test
