@@ -39,10 +39,7 @@ struct PlatformSide {
                             {[this](const std::string &code) { scripts.push_back(code); },
                              [this](const std::string &uri) { opened.push_back(uri); }});
         port = PortServer::listen(kHandle, [this](wire::Message &&m, PendingReply r) {
-            if (m.delivery == wire::Delivery::Post)
-                dispatcher.post(std::move(m));
-            else
-                r.send(dispatcher.dispatch(m));
+            dispatcher.receive(std::move(m), std::move(r));
         });
         mailbox.setMainWnd(kHandle);
     }
