@@ -2,94 +2,74 @@
 // the next start, and never delivers to a target twice.
 #include "store/campaign_store.hpp"
 
+#include "tests/support/child_process.hpp"
+#include "tests/support/temp_dir.hpp"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vorlane::store;
+namespace test = vorlane::test;
 
-// The worker with its standard output on a pipe.
+// The worker with its standard output in a file of the test's.
 class Worker {
 public:
-    explicit Worker(std::vector<std::string> args) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            std::vector<char *> argv{const_cast<char *>(CAMPAIGN_WORKER)};
-            for (auto &arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(CAMPAIGN_WORKER, argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out_ = fdopen(fds[0], "r");
-    }
-    ~Worker() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_)
-            fclose(out_);
-    }
-    // The next line it printed; empty at its end.
-    std::string line() {
-        char buffer[256];
-        if (!fgets(buffer, sizeof buffer, out_))
-            return {};
-        std::string text = buffer;
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
-    }
+    Worker(const fs::path &output, std::vector<std::string> args)
+        : output_(output), child_(launch(output, std::move(args))) {}
+
+    // Whether it printed the line within the time, with what it printed up
+    // to that line in `seen`; false as soon as it ends without it.
     bool waitFor(const std::string &wanted, std::vector<std::string> *seen = nullptr) {
-        for (std::string text = line(); !text.empty(); text = line()) {
-            if (seen)
-                seen->push_back(text);
-            if (text == wanted)
-                return true;
-        }
-        return false;
+        std::vector<std::string> printed;
+        const auto found = [&] {
+            printed = lines();
+            return std::find(printed.begin(), printed.end(), wanted) != printed.end();
+        };
+        test::eventually([&] { return found() || !child_.running(); }, std::chrono::seconds(20));
+        if (!found())
+            return false;
+        if (seen)
+            seen->assign(printed.begin(), std::find(printed.begin(), printed.end(), wanted) + 1);
+        return true;
     }
     void killNow() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        child_.kill();
+        child_.waitFor(std::chrono::seconds(5));
     }
-    int exitCode() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int exitCode() { return child_.waitFor(std::chrono::seconds(20)).value_or(-1); }
 
 private:
-    pid_t pid_ = -1;
-    FILE *out_ = nullptr;
+    static test::ChildProcess::Launch launch(const fs::path &output,
+                                             std::vector<std::string> args) {
+        args.insert(args.begin(), CAMPAIGN_WORKER);
+        return {std::move(args), std::nullopt, {}, output.string()};
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::ifstream in(output_);
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    }
+
+    fs::path output_;
+    test::ChildProcess child_;
 };
 
 struct KillTest : testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("vorlane-kill-" + std::to_string(getpid()));
+    test::TempDir temp;
+    fs::path dir = temp.path();
     std::string db = (dir / "vorlane.db").string();
     std::string sends = (dir / "sends.txt").string();
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::map<std::string, int> sendCounts() {
         std::map<std::string, int> counts;
@@ -102,12 +82,12 @@ struct KillTest : testing::Test {
 
 TEST_F(KillTest, KilledBetweenTwoDeliveriesResumesWithoutSendingTwice) {
     {
-        Worker first({db, sends});
+        Worker first(dir / "first.out", {db, sends});
         ASSERT_TRUE(first.waitFor("gap 2")) << "the first run never reached its third delivery";
         first.killNow(); // while it waits between deliveries 2 and 3
     }
     EXPECT_EQ(sendCounts().size(), 2u);
-    Worker second({db, sends});
+    Worker second(dir / "second.out", {db, sends});
     std::vector<std::string> seen;
     ASSERT_TRUE(second.waitFor("finished", &seen));
     EXPECT_EQ(second.exitCode(), 0);
@@ -121,11 +101,11 @@ TEST_F(KillTest, KilledBetweenTwoDeliveriesResumesWithoutSendingTwice) {
 
 TEST_F(KillTest, ADeliveryCutOffMidwayIsReportedNotRepeated) {
     {
-        Worker first({db, sends, "--stall-at", "3"});
+        Worker first(dir / "first.out", {db, sends, "--stall-at", "3"});
         ASSERT_TRUE(first.waitFor("stalled"));
         first.killNow(); // recorded as started, its keys never went out
     }
-    Worker second({db, sends});
+    Worker second(dir / "second.out", {db, sends});
     std::vector<std::string> seen;
     ASSERT_TRUE(second.waitFor("finished", &seen));
     EXPECT_EQ(seen.front(), "interrupted 3");

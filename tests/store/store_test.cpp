@@ -1,23 +1,18 @@
 #include "store/campaign_store.hpp"
 #include "store/migrations.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
 using namespace vorlane::store;
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() /
-                    ("vorlane-store-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string file(const char *name) const { return (path / name).string(); }
-    static inline int counter = 0;
+struct TempFolder : vorlane::test::TempDir {
+    std::string file(const char *name) const { return (path() / name).string(); }
 };
 
 CampaignSpec twoByTwo() {
