@@ -3,12 +3,18 @@
 // processes. Starts the decoys, runs sweeper to its end and writes what became
 // of each decoy to REPORT. Leaving ends the namespace and every decoy left.
 //
-// usage: pidns_harness REPORT [DECOY_PATH...] -- SWEEPER [ARG...]
+// The namespace has mounts of its own too: the account's home, where sweeper
+// looks when HOME is unusable, is replaced by the test's folder, so a run
+// never reaches the real one.
+//
+// usage: pidns_harness REPORT ACCOUNT_HOME [DECOY_PATH...] -- SWEEPER [ARG...]
 
 #include "tests/support/eventually.hpp"
 
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,10 +66,16 @@ std::string outcome(int status) {
 int main(int argc, char **argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto split = std::find(args.begin(), args.end(), "--");
-    if (args.empty() || split == args.end() || split + 1 == args.end())
+    if (args.size() < 2 || split < args.begin() + 2 || split + 1 == args.end())
         return 2;
     std::ofstream report(args.front());
-    const std::vector<std::string> decoys(args.begin() + 1, split);
+    const passwd *account = getpwuid(getuid());
+    if (account == nullptr ||
+        ::mount(args[1].c_str(), account->pw_dir, nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+        report << "error the account's home could not be replaced\n";
+        return 1;
+    }
+    const std::vector<std::string> decoys(args.begin() + 2, split);
     const std::vector<std::string> sweeper(split + 1, args.end());
 
     std::vector<pid_t> decoy_pids;

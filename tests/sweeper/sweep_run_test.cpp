@@ -79,6 +79,8 @@ TEST_F(SweeperRun, SaysNothingWhenThereIsNoCache) {
     EXPECT_FALSE(fs::exists(box.data() / "Trash" / "files"));
 }
 
+// Relative values are never taken against the working folder. The account's
+// own home is then the one left, and inside the run it holds no cache.
 TEST_F(SweeperRun, DeletesNothingWhenTheDataFolderIsUnknown) {
     const fs::path bait[] = {box.work() / "Vorlane/Cache/f", box.work() / "rel/Vorlane/Cache/f",
                              box.work() / "rel/.local/share/Vorlane/Cache/f"};

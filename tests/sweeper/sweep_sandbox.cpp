@@ -52,7 +52,7 @@ std::vector<std::string> harness_command(const Sandbox &box, const RunOptions &o
     // --kill-child: should the test give up on the run, killing unshare takes
     // the whole namespace with it.
     std::vector<std::string> argv = {"unshare",      "--pid",     "--fork", "--mount-proc",
-                                     "--kill-child", HARNESS_EXE, report};
+                                     "--kill-child", HARNESS_EXE, report,   box.account_home()};
     for (const auto &name : options.decoys) {
         const fs::path copy = box.bin() / name;
         fs::copy_file(DECOY_EXE, copy, fs::copy_options::overwrite_existing);
@@ -73,7 +73,8 @@ ChildProcess::Launch run_launch(const Sandbox &box, const RunOptions &options,
 } // namespace
 
 Sandbox::Sandbox() {
-    for (const auto &dir : {home(), data(), work(), bin(), root() / "config", root() / "cache"})
+    for (const auto &dir :
+         {home(), data(), work(), bin(), account_home(), root() / "config", root() / "cache"})
         fs::create_directories(dir);
     fs::create_directory(root() / "runtime");
     fs::permissions(root() / "runtime", fs::perms::owner_all);

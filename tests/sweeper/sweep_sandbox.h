@@ -18,7 +18,7 @@ using vorlane::test::ChildProcess;
 using vorlane::test::TempDir;
 
 // The private folders of one sweeper run: home, XDG folders, a working folder,
-// and a folder for the decoy programs.
+// a folder for the decoy programs and one in place of the account's home.
 class Sandbox {
 public:
     Sandbox();
@@ -28,6 +28,8 @@ public:
     fs::path data() const { return root() / "data"; }
     fs::path work() const { return root() / "work"; }
     fs::path bin() const { return root() / "bin"; }
+    // Mounted over the account's home (from the password file) inside a run.
+    fs::path account_home() const { return root() / "account"; }
     fs::path cache() const { return data() / "Vorlane" / "Cache"; }
     fs::path trashed_cache() const { return data() / "Trash" / "files" / "Cache"; }
 
