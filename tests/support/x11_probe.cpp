@@ -5,12 +5,24 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <mutex>
 #include <stdexcept>
 #include <time.h>
 
 namespace vorlane::test {
 
 namespace {
+
+XErrorHandler previousHandler = nullptr;
+
+// A window listed a moment ago may be gone by the time its properties are
+// read (a dialog closing); it then matches nothing. Xlib's own handler would
+// end the test program.
+int ignoreVanishedWindows(Display *display, XErrorEvent *error) {
+    if (error->error_code == BadWindow)
+        return 0;
+    return previousHandler ? previousHandler(display, error) : 0;
+}
 
 std::vector<unsigned long> windowList(Display *d, Window window, const char *property) {
     Atom type;
@@ -50,6 +62,8 @@ std::string utf8Title(Display *d, Window window) {
 X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {
     if (!display_)
         throw std::runtime_error("no X display");
+    static std::once_flag installed;
+    std::call_once(installed, [] { previousHandler = XSetErrorHandler(ignoreVanishedWindows); });
 }
 
 X11Probe::~X11Probe() {
