@@ -1,10 +1,10 @@
 #include "store/store_service.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -16,20 +16,13 @@ const LocalOffset kBeijing = [](Seconds) { return Seconds{8 * 3600}; };
 constexpr Seconds kMidnight = 1796832000; // 2026-12-10 00:00 in Beijing
 
 struct ServiceTest : testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("vorlane-service-" + std::to_string(getpid()));
+    vorlane::test::TempDir temp;
+    fs::path dir = temp.path();
     Seconds now = kMidnight + 10 * 3600;
     std::optional<CampaignStore> store;
     std::optional<StoreService> service;
 
-    void SetUp() override {
-        fs::create_directories(dir);
-        open();
-    }
-    void TearDown() override {
-        service.reset();
-        store.reset();
-        fs::remove_all(dir);
-    }
+    void SetUp() override { open(); }
     void open() {
         service.reset();
         store.emplace((dir / "vorlane.db").string());
