@@ -3,7 +3,7 @@
 # the tests and demo mode use them:
 #
 #   tools/chat-shortcuts.sh --data-home DIR --program PATH/testchat --log FILE \
-#       [--class CLASS] [--open-wechat TITLE]... [NAME...]
+#       [--class CLASS] [--open-wechat TITLE]... [--folders] [NAME...]
 #
 # In DIR (the XDG_DATA_HOME the program then runs with) it registers a MIME
 # type for *.lnk (mime/packages, then update-mime-database), a .desktop file
@@ -12,11 +12,14 @@
 # opened, it shows a chat window of class CLASS (default TXGuiFoundation)
 # titled NAME. Each --open-wechat TITLE starts a chat window of class ChatWnd
 # with that title now, in the background (its process id is printed).
+# With --folders, folders open in a testchat window too (class FileManager,
+# titled with the folder's name), where no file manager is installed.
 # Whatever the windows send, and every Esc they get, is appended to FILE.
 set -euo pipefail
 
 data_home= program= log= class=TXGuiFoundation
 wechat=()
+folders=
 names=()
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -25,7 +28,8 @@ while [[ $# -gt 0 ]]; do
     --log) log=$2; shift 2 ;;
     --class) class=$2; shift 2 ;;
     --open-wechat) wechat+=("$2"); shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    --folders) folders=1; shift ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) names+=("$1"); shift ;;
   esac
 done
@@ -71,6 +75,18 @@ cat >"$data_home/applications/mimeapps.list" <<'LIST'
 [Default Applications]
 application/x-ms-shortcut=chat-shortcut-opener.desktop
 LIST
+
+if [[ -n $folders ]]; then
+  cat >"$data_home/applications/chat-folder-opener.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Stand-in file manager
+NoDisplay=true
+Exec=$(exec_arg "$program") --log $(exec_arg "$log") --class FileManager %f
+MimeType=inode/directory;
+DESKTOP
+  echo 'inode/directory=chat-folder-opener.desktop' >>"$data_home/applications/mimeapps.list"
+fi
 
 group="$data_home/Vorlane/Group"
 mkdir -p -m 0700 "$group"
