@@ -8,6 +8,7 @@
 #include "shortcut_names.hpp"
 
 #include "channel/command_table.hpp"
+#include "shell/command_dispatcher.hpp"
 #include "shell/subsystem_host.hpp"
 #include "startup/app_paths.hpp"
 
@@ -18,7 +19,8 @@ namespace vorlane::broadcast {
 BroadcastSubsystem::BroadcastSubsystem(SubsystemHost &host)
     : host_(host), groupFolder_(commonAppDataFolder() + "/Vorlane/Group"),
       configFolder_(g_get_user_config_dir()),
-      runner_(desktop_, timer_, [&host](const std::string &script) { host.runScriptInPage(script); }) {
+      runner_(desktop_, timer_,
+              [&host](const std::string &script) { host.runScriptInPage(script); }) {
     addCommands();
     host_.whenStarted([this] { startWatching(); });
 }
@@ -46,7 +48,9 @@ void BroadcastSubsystem::addCommands() {
 }
 
 // Read at each use, so that a changed chat.ini counts without a restart.
-ChatClasses BroadcastSubsystem::chatClasses() const { return loadChatSettings(configFolder_); }
+ChatClasses BroadcastSubsystem::chatClasses() const {
+    return loadChatSettings(configFolder_);
+}
 
 void BroadcastSubsystem::startWatching() {
     watcher_ = std::make_unique<FolderWatcher>(

@@ -1,4 +1,5 @@
 #pragma once
+#include "chat_settings.hpp"
 #include "delivery_runner.hpp"
 #include "folder_watcher.hpp"
 #include "glib_timer.hpp"

@@ -38,8 +38,9 @@ protected:
 
     // Shortcuts that open testchat windows, through the desktop's handler.
     void makeShortcuts(const std::vector<std::string> &names) {
-        std::vector<std::string> argv{TEST_RECIPE,  "--data-home", env.dataHome(), "--program",
-                                      test::binDir() + "/testchat", "--log", log, "--folders"};
+        std::vector<std::string> argv{
+            TEST_RECIPE, "--data-home", env.dataHome(), "--program", test::binDir() + "/testchat",
+            "--log",     log,           "--folders"};
         argv.insert(argv.end(), names.begin(), names.end());
         test::ChildProcess recipe(argv);
         ASSERT_EQ(recipe.waitFor(30s), 0);
@@ -48,8 +49,10 @@ protected:
     // The program with its page ready: collectors for the notices and the
     // completion calls, and a way to put text on the clipboard.
     void startProgram() {
-        app = std::make_unique<test::ChildProcess>(std::vector<std::string>{test::binDir() + "/Vorlane"});
-        ASSERT_TRUE(test::eventually([&] { return mailbox.mainWnd() == uint32_t(app->pid()); }, 20s));
+        app = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{test::binDir() + "/Vorlane"});
+        ASSERT_TRUE(
+            test::eventually([&] { return mailbox.mainWnd() == uint32_t(app->pid()); }, 20s));
         ASSERT_FALSE(site.waitResult("login").is_null());
         ASSERT_EQ(page(R"(
             window.notices = []; window.QQGroup = (...args) => notices.push(args);
@@ -70,7 +73,8 @@ protected:
             test::binDir() + "/testchat", "--class", windowClass, "--title", title, "--log", log}));
         std::optional<unsigned long> found;
         EXPECT_TRUE(test::eventually(
-            [&] { return (found = x11.findByTitle(title, chats.back()->pid())).has_value(); }, 20s));
+            [&] { return (found = x11.findByTitle(title, chats.back()->pid())).has_value(); },
+            20s));
         // Mapped and stacked before the next one comes.
         std::this_thread::sleep_for(300ms);
         return found.value_or(0);
@@ -78,11 +82,21 @@ protected:
 
     json page(const std::string &body) { return site.evalInPage(body, 60s); }
 
+    // The log once it holds that many lines: the window handles the keys
+    // after the completion call has gone out.
+    std::vector<json> chatLogOf(std::size_t lines) {
+        EXPECT_TRUE(test::eventually([&] { return chatLog().size() >= lines; }, 10s));
+        return chatLog();
+    }
+
     std::vector<json> chatLog() {
         std::vector<json> lines;
         std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(json::parse(line));
+        for (std::string line; std::getline(in, line);) {
+            json parsed = json::parse(line, nullptr, false);
+            if (!parsed.is_discarded()) // a line being written
+                lines.push_back(std::move(parsed));
+        }
         return lines;
     }
 
@@ -101,8 +115,8 @@ TEST_F(Broadcast, QQDeliveryLandsInTheGroupsWindowOnly) {
                    "await until(() => done.qq.length === 1, 30000);"
                    "return [posted, early, done.qq];"),
               json({1, 0, {{{{"ok", true}}}}}));
-    EXPECT_EQ(chatLog(), (std::vector<json>{{{"title", "Team 1"}, {"sent", kMessage}},
-                                            {{"title", "Team 1"}, {"key", "Esc"}}}));
+    EXPECT_EQ(chatLogOf(2), (std::vector<json>{{{"title", "Team 1"}, {"sent", kMessage}},
+                                               {{"title", "Team 1"}, {"key", "Esc"}}}));
 }
 
 TEST_F(Broadcast, WeChatDeliveryClicksIntoTheChatPastesAndSends) {
@@ -115,8 +129,8 @@ TEST_F(Broadcast, WeChatDeliveryClicksIntoTheChatPastesAndSends) {
                    "return done.wx;"),
               json({{{{"ok", true}}}}));
     // The Space after the click goes into the message box too; no Esc.
-    EXPECT_EQ(chatLog(),
-              std::vector<json>{{{"title", "Alice"}, {"sent", std::string(" ") + kMessage}}});
+    EXPECT_EQ(chatLogOf(1),
+              (std::vector<json>{{{"title", "Alice"}, {"sent", std::string(" ") + kMessage}}}));
 }
 
 TEST_F(Broadcast, WithoutItsTargetNothingIsTypedAnywhere) {
@@ -131,6 +145,7 @@ TEST_F(Broadcast, WithoutItsTargetNothingIsTypedAnywhere) {
               json::parse(R"([[[{"ok":false,"reason":"no-window"}]],
                               [[{"ok":false,"reason":"no-shortcut"}],
                                [{"ok":false,"reason":"no-shortcut"}]]])"));
+    std::this_thread::sleep_for(500ms); // keys typed by mistake would be handled by now
     EXPECT_TRUE(chatLog().empty());
 }
 
@@ -153,7 +168,7 @@ TEST_F(Broadcast, BackToBackDeliveriesInOrderWhileTheWindowAnswers) {
     EXPECT_LT(result["answeredIn"].get<double>(), 1000.0);
     EXPECT_EQ(result["list"].size(), 2u);
     EXPECT_EQ(result["done"], json::parse(R"([[{"ok":true}],[{"ok":true}]])"));
-    EXPECT_EQ(chatLog(),
+    EXPECT_EQ(chatLogOf(2),
               (std::vector<json>{{{"title", "Alice"}, {"sent", std::string(" ") + kMessage}},
                                  {{"title", "Bob"}, {"sent", std::string(" ") + kMessage}}}));
 }
@@ -166,8 +181,7 @@ TEST_F(Broadcast, ChatListTopmostFirstExactClassEscaped) {
     openChat("chatwnd", "other case");
     openChat("ChatWnd", R"(Say "hi" \ ])");
     openChat("ChatWnd", "B");
-    EXPECT_EQ(page("return JSON.parse(TApp.hGetWXGroup());"),
-              json({"B", R"(Say "hi" \ ])", "A"}));
+    EXPECT_EQ(page("return JSON.parse(TApp.hGetWXGroup());"), json({"B", R"(Say "hi" \ ])", "A"}));
 }
 
 TEST_F(Broadcast, GroupListAndChangeNotices) {
@@ -206,8 +220,11 @@ TEST_F(Broadcast, OpenDirShowsTheGroupFolderInTheFileManager) {
     broadcast::X11ChatDesktop desktop;
     std::optional<broadcast::WindowId> shown;
     EXPECT_TRUE(test::eventually(
-        [&] { return (shown = broadcast::findChatWindow(desktop.topLevelWindows(), "FileManager",
-                                                        "Group")).has_value(); },
+        [&] {
+            return (shown = broadcast::findChatWindow(desktop.topLevelWindows(), "FileManager",
+                                                      "Group"))
+                .has_value();
+        },
         20s));
     if (shown) { // it closes on Esc
         desktop.activate(*shown);
