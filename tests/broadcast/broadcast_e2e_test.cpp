@@ -149,6 +149,35 @@ TEST_F(Broadcast, WithoutItsTargetNothingIsTypedAnywhere) {
     EXPECT_TRUE(chatLog().empty());
 }
 
+TEST_F(Broadcast, ChatClassesComeFromTheSettings) {
+    makeShortcuts({"Team 1"}); // opens a window of the default QQ class
+    fs::create_directories(fs::path(env.configHome()) / "Vorlane");
+    std::ofstream(fs::path(env.configHome()) / "Vorlane" / "chat.ini")
+        << "[Chat]\nqqClass=Other-Chat\nwxClass=Weixin\n";
+    openChat("ChatWnd", "Alice");
+    openChat("Weixin", "Carol");
+    startProgram();
+    putOnClipboard();
+    EXPECT_EQ(
+        page("const list = JSON.parse(TApp.hGetWXGroup());"
+             "TApp.hSendQQMsg('Team 1'); TApp.hSendWxMsg('Carol');"
+             "await until(() => done.qq.length + done.wx.length === 2, 30000);"
+             "return [list, done.qq, done.wx];"),
+        json::parse(R"([["Carol"], [[{"ok":false,"reason":"no-window"}]], [[{"ok":true}]]])"));
+    EXPECT_EQ(chatLogOf(1),
+              (std::vector<json>{{{"title", "Carol"}, {"sent", std::string(" ") + kMessage}}}));
+    // The group's window opened but is not of the configured class: it got
+    // nothing. It closes on Esc.
+    broadcast::X11ChatDesktop desktop;
+    const auto team =
+        broadcast::findChatWindow(desktop.topLevelWindows(), "TXGuiFoundation", "Team 1");
+    ASSERT_TRUE(team.has_value());
+    desktop.activate(*team);
+    EXPECT_TRUE(test::eventually([&] { return desktop.hasFocus(*team); }, 5s));
+    desktop.press(broadcast::ChatKey::Esc);
+    EXPECT_EQ(chatLogOf(2).back(), json({{"title", "Team 1"}, {"key", "Esc"}}));
+}
+
 TEST_F(Broadcast, BackToBackDeliveriesInOrderWhileTheWindowAnswers) {
     makeShortcuts({});
     openChat("ChatWnd", "Alice");
