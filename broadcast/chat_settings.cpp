@@ -1,5 +1,7 @@
 #include "chat_settings.hpp"
 
+#include "base/gobject_ptr.hpp"
+
 #include <glib.h>
 #include <memory>
 
@@ -31,15 +33,16 @@ ChatClasses parseChatSettings(const std::string &keyFileText) {
     return classes;
 }
 
-ChatClasses loadChatSettings(const std::string &configFolder) {
-    const std::string path = configFolder + "/Vorlane/chat.ini";
+ChatClasses loadChatSettings(const std::string &settingsFolder) {
+    if (settingsFolder.empty())
+        return {};
+    const std::string path = settingsFolder + "/chat.ini";
     gchar *text = nullptr;
     gsize length = 0;
     if (!g_file_get_contents(path.c_str(), &text, &length, nullptr))
         return {};
-    ChatClasses classes = parseChatSettings(std::string(text, length));
-    g_free(text);
-    return classes;
+    const GCharPtr owned(text);
+    return parseChatSettings(std::string(text, length));
 }
 
 } // namespace vorlane::broadcast

@@ -14,7 +14,8 @@ struct ChatClasses {
 // The classes from a key file's text; missing or empty keys keep the
 // defaults, and so does text that is no key file.
 ChatClasses parseChatSettings(const std::string &keyFileText);
-// From "<config folder>/Vorlane/chat.ini"; defaults when it cannot be read.
-ChatClasses loadChatSettings(const std::string &configFolder);
+// From "chat.ini" in the program's settings folder; defaults when the folder
+// is unknown (empty) or the file cannot be read.
+ChatClasses loadChatSettings(const std::string &settingsFolder);
 
 } // namespace vorlane::broadcast

@@ -1,7 +1,7 @@
 #pragma once
 #include "folder_change.hpp"
 
-#include "channel/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,16 +1,13 @@
 #include "quoted_text.hpp"
 
-#include "platform/callback_script.hpp"
-
-#include <glib.h>
+#include "base/gobject_ptr.hpp"
+#include "base/script_string.hpp"
 
 namespace vorlane::broadcast {
 
 std::string quotedText(std::string_view text) {
-    gchar *valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string literal = scriptStringLiteral(valid);
-    g_free(valid);
-    return literal;
+    const GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    return scriptStringLiteral(valid.get());
 }
 
 } // namespace vorlane::broadcast

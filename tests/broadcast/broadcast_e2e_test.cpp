@@ -5,9 +5,9 @@
 #include "broadcast/x11_chat_desktop.hpp"
 #include "channel/mailbox.hpp"
 #include "tests/support/child_process.hpp"
-#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
+#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -92,6 +92,7 @@ TEST(ChatSettings, DefaultsAndOverrides) {
     const auto one = parseChatSettings("[Chat]\nwxClass=\n[Other]\nqqClass=x\n");
     EXPECT_EQ(one, ChatClasses{});
     EXPECT_EQ(loadChatSettings("/nonexistent-folder"), ChatClasses{});
+    EXPECT_EQ(loadChatSettings(""), ChatClasses{});
 }
 
 } // namespace
