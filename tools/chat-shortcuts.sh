@@ -15,6 +15,14 @@
 # With --folders, folders open in a testchat window too (class FileManager,
 # titled with the folder's name), where no file manager is installed.
 # Whatever the windows send, and every Esc they get, is appended to FILE.
+# Meant for a private DIR: there testchat becomes the handler of *.lnk files
+# (and with --folders of folders).
+#
+# Demo mode, with the program's data in $XDG_DATA_HOME: two QQ groups and a
+# WeChat chat to broadcast to, and the log to watch:
+#   tools/chat-shortcuts.sh --data-home "$XDG_DATA_HOME" \
+#       --program build/bin/testchat --log /tmp/chats.log \
+#       --open-wechat "Demo chat" "Demo group 1" "Demo group 2"
 set -euo pipefail
 
 data_home= program= log= class=TXGuiFoundation
@@ -29,7 +37,7 @@ while [[ $# -gt 0 ]]; do
     --class) class=$2; shift 2 ;;
     --open-wechat) wechat+=("$2"); shift 2 ;;
     --folders) folders=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) names+=("$1"); shift ;;
   esac
 done
@@ -60,7 +68,7 @@ cat >"$data_home/mime/packages/chat-shortcut.xml" <<'XML'
   </mime-type>
 </mime-info>
 XML
-update-mime-database "$data_home/mime" >/dev/null
+update-mime-database "$data_home/mime" >/dev/null 2>&1
 
 cat >"$data_home/applications/chat-shortcut-opener.desktop" <<DESKTOP
 [Desktop Entry]
@@ -71,10 +79,18 @@ Exec=$(exec_arg "$program") --log $(exec_arg "$log") --class $(exec_arg "$class"
 MimeType=application/x-ms-shortcut;
 DESKTOP
 
-cat >"$data_home/applications/mimeapps.list" <<'LIST'
-[Default Applications]
-application/x-ms-shortcut=chat-shortcut-opener.desktop
-LIST
+# Other defaults in an existing list stay as they are.
+mimeapps="$data_home/applications/mimeapps.list"
+set_default() {
+  touch "$mimeapps"
+  sed -i "\|^$1=|d" "$mimeapps"
+  if grep -q '^\[Default Applications\]' "$mimeapps"; then
+    sed -i "/^\[Default Applications\]/a $1=$2" "$mimeapps"
+  else
+    printf '[Default Applications]\n%s=%s\n' "$1" "$2" >>"$mimeapps"
+  fi
+}
+set_default application/x-ms-shortcut chat-shortcut-opener.desktop
 
 if [[ -n $folders ]]; then
   cat >"$data_home/applications/chat-folder-opener.desktop" <<DESKTOP
@@ -85,7 +101,7 @@ NoDisplay=true
 Exec=$(exec_arg "$program") --log $(exec_arg "$log") --class FileManager %f
 MimeType=inode/directory;
 DESKTOP
-  echo 'inode/directory=chat-folder-opener.desktop' >>"$data_home/applications/mimeapps.list"
+  set_default inode/directory chat-folder-opener.desktop
 fi
 
 group="$data_home/Vorlane/Group"

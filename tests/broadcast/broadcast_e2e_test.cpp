@@ -137,7 +137,9 @@ TEST_F(Broadcast, WithoutItsTargetNothingIsTypedAnywhere) {
     makeShortcuts({});
     startProgram();
     putOnClipboard();
-    openChat("Other", "Distractor"); // has the keyboard focus now
+    const unsigned long distractor = openChat("Other", "Distractor");
+    broadcast::X11ChatDesktop desktop;
+    ASSERT_TRUE(test::eventually([&] { return desktop.hasFocus(distractor); }, 10s));
     EXPECT_EQ(page("TApp.hSendWxMsg('Nobody'); TApp.hSendQQMsg('Nobody');"
                    "TApp.hSendQQMsg('../../Group/x');"
                    "await until(() => done.wx.length + done.qq.length === 3, 30000);"
