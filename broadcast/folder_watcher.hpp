@@ -11,6 +11,8 @@
 
 namespace vorlane::broadcast {
 
+class WatchedTree;
+
 // Watches a folder and everything below it with inotify on a thread of its
 // own. Each batch of changes is handed to the thread that made the watcher
 // (through its GLib main context), which runs the handler while the watcher
@@ -30,12 +32,11 @@ public:
 
 private:
     struct Shared;
-    class Tree;
     void run();
     void handOver(std::vector<FolderChange> batch);
 
     std::shared_ptr<Shared> shared_;
-    std::unique_ptr<Tree> tree_;
+    std::unique_ptr<WatchedTree> tree_;
     UniqueFd stop_;
     std::thread thread_;
 };

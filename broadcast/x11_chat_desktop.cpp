@@ -60,10 +60,8 @@ std::string windowClass(Display *display, Window window) {
     XClassHint hint{};
     if (!XGetClassHint(display, window, &hint))
         return {};
-    std::string name = hint.res_class ? hint.res_class : "";
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    return name;
+    const XPointer<char> name(hint.res_name), windowClass(hint.res_class);
+    return windowClass ? windowClass.get() : "";
 }
 
 std::optional<std::string> netWmName(Display *display, Window window) {
@@ -131,8 +129,8 @@ std::vector<WindowId> X11ChatDesktop::stackingTopFirst() {
         Window root = None, parent = None, *children = nullptr;
         unsigned int count = 0;
         if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+            const XPointer<Window> owned(children);
             windows.assign(children, children + count);
-            XFree(children);
         }
     }
     // Both lists run from the bottom of the stack upwards.
@@ -191,8 +189,7 @@ bool X11ChatDesktop::hasFocus(WindowId window) {
         unsigned int count = 0;
         if (!XQueryTree(d, focus, &root, &parent, &children, &count))
             return false;
-        if (children)
-            XFree(children);
+        const XPointer<Window> owned(children);
         focus = parent;
     }
     return false;
