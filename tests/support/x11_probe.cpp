@@ -50,6 +50,9 @@ std::string utf8Title(Display *d, Window window) {
 X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {
     if (!display_)
         throw std::runtime_error("no X display");
+    // A window may go between listing it and reading its properties; the
+    // default handler would end the test process for that.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
 }
 
 X11Probe::~X11Probe() {
