@@ -1,5 +1,6 @@
 #include "app/subsystems.hpp"
 
+#include "broadcast/broadcast_subsystem.hpp"
 #include "platform/platform_subsystem.hpp"
 #include "sheet/sheet_commands.hpp"
 #include "shell/subsystem_host.hpp"
@@ -12,6 +13,7 @@ void addSubsystems(SubsystemHost &host) {
     addPlatformCommands(host);
     sheet::addSheetCommands(host);
     addStoreCommands(host);
+    broadcast::addBroadcast(host);
 }
 
 } // namespace vorlane

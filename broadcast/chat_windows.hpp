@@ -1,0 +1,25 @@
+#pragma once
+#include "top_level_window.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlane::broadcast {
+
+// Titles are cut at this many characters, as a 256-character buffer would.
+constexpr std::size_t kMaxTitleChars = 255;
+
+// The titles of the windows of exactly that class, in the order given
+// (topmost first), each cut at kMaxTitleChars characters.
+std::vector<std::string> chatTitles(const std::vector<TopLevelWindow> &windows,
+                                    const std::string &windowClass);
+
+// The topmost window of exactly that class and title.
+std::optional<WindowId> findChatWindow(const std::vector<TopLevelWindow> &windows,
+                                       const std::string &windowClass, const std::string &title);
+
+// A UTF-8 text cut after that many characters, never inside one.
+std::string cutToChars(const std::string &text, std::size_t chars);
+
+} // namespace vorlane::broadcast

@@ -1,0 +1,31 @@
+#pragma once
+#include "delivery_timer.hpp"
+
+#include <glib.h>
+#include <list>
+
+namespace vorlane::broadcast {
+
+// Delivery pauses as timeouts of the thread's main loop; pending ones are
+// cancelled with the timer.
+class GlibTimer : public DeliveryTimer {
+public:
+    GlibTimer() = default;
+    ~GlibTimer() override;
+    GlibTimer(const GlibTimer &) = delete;
+    GlibTimer &operator=(const GlibTimer &) = delete;
+
+    void after(unsigned ms, std::function<void()> task) override;
+
+private:
+    struct Task {
+        GlibTimer *owner;
+        std::function<void()> run;
+        guint source = 0;
+    };
+    static gboolean fire(gpointer task);
+
+    std::list<Task> tasks_;
+};
+
+} // namespace vorlane::broadcast
