@@ -2,7 +2,7 @@
 
 namespace vorlane {
 
-BridgeResult Bridge::call(const Command &command, const BridgeArgument &argument) {
+BridgeResult Bridge::call(const Command &command, const BridgeArgument &argument, uint32_t page) {
     wire::CommandData carried;
     if (argument.text) {
         mailbox_.writeText(Slot::ArgText, *argument.text);
@@ -12,7 +12,7 @@ BridgeResult Bridge::call(const Command &command, const BridgeArgument &argument
         mailbox_.setNumValue(*argument.number);
         carried.number = argument.number;
     }
-    const wire::Message message{command.number, 0, 0,
+    const wire::Message message{command.number, page, 0,
                                 command.delivery == Delivery::Posted ? wire::Delivery::Post
                                                                      : wire::Delivery::Send,
                                 wire::encodeCommandData(carried)};

@@ -90,23 +90,31 @@ JSCValue *toScript(JSCContext *context, const BridgeResult &result) {
     return value;
 }
 
+// A native function's data: the calling page's id above the command's index.
+static_assert(kCommands.size() < 256);
+gpointer functionData(guint command, guint64 page) {
+    return GSIZE_TO_POINTER((static_cast<gsize>(page) << 8) | command);
+}
+
 JSCValue *invokeCommand(GPtrArray *args, gpointer data) {
     JSCContext *context = jsc_context_get_current();
-    const Command &command = kCommands[GPOINTER_TO_UINT(data)];
+    const gsize packed = GPOINTER_TO_SIZE(data);
+    const Command &command = kCommands[packed & 0xFF];
     auto argument = convert(command, args);
     if (!argument || !state)
         return jsc_value_new_undefined(context);
-    return toScript(context, state->bridge.call(command, *argument));
+    return toScript(context,
+                    state->bridge.call(command, *argument, static_cast<uint32_t>(packed >> 8)));
 }
 
-void install(JSCContext *context) {
+void install(JSCContext *context, guint64 page) {
     GPtrArray *natives = g_ptr_array_new_with_free_func(g_object_unref);
     GPtrArray *names = g_ptr_array_new_with_free_func(g_object_unref);
     for (guint i = 0; i < kCommands.size(); ++i) {
         const std::string name(kCommands[i].name);
         g_ptr_array_add(natives, jsc_value_new_function_variadic(
                                      context, name.c_str(), G_CALLBACK(invokeCommand),
-                                     GUINT_TO_POINTER(i), nullptr, JSC_TYPE_VALUE));
+                                     functionData(i, page), nullptr, JSC_TYPE_VALUE));
         g_ptr_array_add(names, jsc_value_new_string(context, name.c_str()));
     }
     GRef<JSCValue> installer(
@@ -121,13 +129,13 @@ void install(JSCContext *context) {
     g_ptr_array_unref(names);
 }
 
-void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *, WebKitFrame *frame,
+void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *page, WebKitFrame *frame,
                            gpointer) {
     const char *uri = webkit_frame_get_uri(frame);
     if (!state || !uri || !state->origins.allows(uri))
         return;
     GRef<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
-    install(context.get());
+    install(context.get(), webkit_web_page_get_id(page));
 }
 
 } // namespace

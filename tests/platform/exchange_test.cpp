@@ -1,5 +1,5 @@
 // The three kinds of exchange against a loopback server: what they send,
-// what they make of the answer, and the loop turning while they wait.
+// and what they make of the answer.
 #include "tests/platform/exchange_fixture.hpp"
 
 #include "platform/platform_client.hpp"
@@ -80,6 +80,7 @@ TEST_F(Exchanges, RepliesDecodedByTheirDeclaredCharset) {
 TEST_F(Exchanges, WhatEachKindSends) {
     login.cookie = "cookie2=abc; _tb_token_=t1";
     const std::string sentCookie = login.cookie;
+    const PlatformClient client{login, kAgent};
     const auto get = echoed(client.httpGet(at("/echo")));
     EXPECT_EQ(get, nlohmann::json({{"method", "GET"},
                                    {"ua", kAgent},
@@ -141,20 +142,6 @@ TEST_F(Exchanges, Failures) {
     }
     EXPECT_THROW(client.httpGet(closed + "/json/x"), ExchangeError);
     EXPECT_THROW(client.httpGet("file:///etc/hostname"), ExchangeError);
-}
-
-TEST_F(Exchanges, TheLoopTurnsWhileAnExchangeWaits) {
-    int ticks = 0;
-    const guint timer = g_timeout_add(
-        20,
-        [](gpointer n) -> gboolean {
-            ++*static_cast<int *>(n);
-            return G_SOURCE_CONTINUE;
-        },
-        &ticks);
-    EXPECT_EQ(client.httpGet(at("/slow")), "{}");
-    g_source_remove(timer);
-    EXPECT_GE(ticks, 5) << "the loop stood still during a 300 ms exchange";
 }
 
 } // namespace

@@ -42,13 +42,15 @@ struct PlatformSide {
 
     PlatformSide() {
         addPlatformHandlers(dispatcher, session,
-                            {[this](const std::string &code) { scripts.push_back(code); },
+                            {[this](uint32_t) {
+                                 return [this](const std::string &code) { scripts.push_back(code); };
+                             },
                              [this](const std::string &uri) { opened.push_back(uri); }});
         port = PortServer::listen(kHandle, [this](wire::Message &&m, PendingReply r) {
             if (m.delivery == wire::Delivery::Post)
                 dispatcher.post(std::move(m));
             else
-                r.send(dispatcher.dispatch(m));
+                dispatcher.dispatch(m, std::move(r));
         });
         mailbox.setMainWnd(kHandle);
     }
