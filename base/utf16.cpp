@@ -120,8 +120,7 @@ std::size_t firstInvalid(std::string_view text) {
             continue;
         }
         const std::size_t start = i;
-        if (decodeUtf8(text, i) == kReplacement &&
-            text.substr(start, i - start) != "\xEF\xBF\xBD")
+        if (decodeUtf8(text, i) == kReplacement && text.substr(start, i - start) != "\xEF\xBF\xBD")
             return start;
     }
     return text.size();

@@ -20,8 +20,8 @@ struct Ended {
 } // namespace
 
 ExchangeJobs::ExchangeJobs()
-    : cancel_(std::make_shared<ExchangeCancel>()),
-      self_(std::make_shared<ExchangeJobs *>(this)), context_(g_main_context_ref_thread_default()) {}
+    : cancel_(std::make_shared<ExchangeCancel>()), self_(std::make_shared<ExchangeJobs *>(this)),
+      context_(g_main_context_ref_thread_default()) {}
 
 ExchangeJobs::~ExchangeJobs() {
     self_.reset();

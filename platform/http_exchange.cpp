@@ -131,7 +131,8 @@ std::variant<Hop, HttpFailure> performHop(CURL *curl, const std::string &url, bo
                                           const HttpRequest &request, Clock::time_point deadline) {
     Hop hop;
     hop.body.limit = request.limits.maxBody;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0)
         return HttpFailure{"timed out"};
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
@@ -199,8 +200,8 @@ HttpOutcome performExchange(const HttpRequest &request) {
         }
         if (hop.status < 200 || hop.status > 299)
             return HttpFailure{"answer " + std::to_string(hop.status)};
-        return HttpResponse{hop.status, std::move(hop.body.bytes), std::move(hop.contentType),
-                            url, redirects};
+        return HttpResponse{hop.status, std::move(hop.body.bytes), std::move(hop.contentType), url,
+                            redirects};
     }
 }
 

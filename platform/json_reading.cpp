@@ -28,9 +28,7 @@ public:
     bool null() { return builder_.null(); }
     bool boolean(bool value) { return builder_.boolean(value); }
     bool number_integer(Json::number_integer_t value) { return builder_.number_integer(value); }
-    bool number_unsigned(Json::number_unsigned_t value) {
-        return builder_.number_unsigned(value);
-    }
+    bool number_unsigned(Json::number_unsigned_t value) { return builder_.number_unsigned(value); }
     bool number_float(Json::number_float_t value, const Json::string_t &text) {
         return builder_.number_float(value, text);
     }

@@ -39,8 +39,7 @@ std::string PlatformClient::httpGet(const std::string &url) const {
 }
 
 std::string PlatformClient::httpPost(const std::string &url, const std::string &data) const {
-    const HttpResponse response =
-        run(request(url, userAgent_, login_.cookie, utf8ToGbk(data)));
+    const HttpResponse response = run(request(url, userAgent_, login_.cookie, utf8ToGbk(data)));
     return gbkToUtf8(response.body);
 }
 

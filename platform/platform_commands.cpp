@@ -17,13 +17,12 @@ using TextWork = std::function<std::string(const PlatformApi &)>;
 // is logged and answered empty. Only values go to the worker.
 void answerText(CommandContext &c, PlatformSession &s, uint32_t number, TextWork work) {
     auto owed = std::make_shared<OwedReply>(c.keepReply());
-    s.jobs().start<std::string>(
-        [api = s.apiNow(), work = std::move(work)] { return work(*api); },
-        [owed](std::string &&text) { owed->replyText(text); },
-        [owed, number](const std::string &reason) {
-            appException(number, reason.c_str());
-            owed->clear();
-        });
+    s.jobs().start<std::string>([api = s.apiNow(), work = std::move(work)] { return work(*api); },
+                                [owed](std::string &&text) { owed->replyText(text); },
+                                [owed, number](const std::string &reason) {
+                                    appException(number, reason.c_str());
+                                    owed->clear();
+                                });
 }
 
 struct LookUp {
@@ -72,10 +71,8 @@ void toTkUrl(CommandContext &c, PlatformSession &s, const PageHooks &hooks) {
     const ProvisioningState &ids = s.provisioning();
     PageScriptRunner runInPage = hooks.scriptRunnerFor(c.senderPage());
     s.jobs().start<std::optional<std::string>>(
-        [api = s.apiNow(), site = ids.siteId, adzone = ids.adzoneId,
-         iid = textMember(link, "iid"), fun = textMember(link, "fun")] {
-            return getSClick(*api, site, adzone, iid, fun);
-        },
+        [api = s.apiNow(), site = ids.siteId, adzone = ids.adzoneId, iid = textMember(link, "iid"),
+         fun = textMember(link, "fun")] { return getSClick(*api, site, adzone, iid, fun); },
         [runInPage](std::optional<std::string> &&script) {
             if (script)
                 runInPage(*script);
@@ -100,10 +97,9 @@ void addPassThrough(CommandDispatcher &d, const Session &s) {
 
 void addProvisioning(CommandDispatcher &d, const Session &s) {
     d.add(command::GetTkInfo, [s](CommandContext &c) {
-        answerLookUp(c, s, command::GetTkInfo,
-                     [](Provisioning &p, const Provisioning::StatusWriter &write) {
-                         p.getTkInfo(write);
-                     });
+        answerLookUp(
+            c, s, command::GetTkInfo,
+            [](Provisioning &p, const Provisioning::StatusWriter &write) { p.getTkInfo(write); });
     });
     d.add(command::AutoCreateTk, [s](CommandContext &c) {
         answerLookUp(c, s, command::AutoCreateTk,
@@ -150,10 +146,8 @@ void addQueries(CommandDispatcher &d, const Session &s) {
     });
     d.add(command::GetRpt, [s](CommandContext &c) {
         answerText(c, *s, command::GetRpt,
-                   [site = s->provisioning().siteId, t = c.numValue(),
-                    today = s->today()](const PlatformApi &api) {
-                       return getRpt(api, site, t, today);
-                   });
+                   [site = s->provisioning().siteId, t = c.numValue(), today = s->today()](
+                       const PlatformApi &api) { return getRpt(api, site, t, today); });
     });
 }
 

@@ -46,8 +46,8 @@ std::string originOfUri(const char *uri) {
         origin += "://" + path.substr(0, path.rfind('/') + 1);
     } else {
         const char *host = g_uri_get_host(parsed);
-        origin += "://" + std::string(host ? host : "") + ":" +
-                  std::to_string(g_uri_get_port(parsed));
+        origin +=
+            "://" + std::string(host ? host : "") + ":" + std::to_string(g_uri_get_port(parsed));
     }
     g_uri_unref(parsed);
     return origin;
@@ -143,10 +143,10 @@ std::function<void(const std::string &)> PageHost::scriptRunnerFor(uint64_t webP
     for (const auto &[id, page] : views_) {
         if (webkit_web_view_get_page_id(page) != webPageId)
             continue;
-        return [this, id, origin = originOfUri(webkit_web_view_get_uri(page))](
-                   const std::string &code) {
-            WebKitWebView *page = view(id);
-            if (page && !origin.empty() && originOfUri(webkit_web_view_get_uri(page)) == origin)
+        return [this, id,
+                origin = originOfUri(webkit_web_view_get_uri(page))](const std::string &code) {
+            WebKitWebView *shown = view(id);
+            if (shown && !origin.empty() && originOfUri(webkit_web_view_get_uri(shown)) == origin)
                 runScript(id, code);
         };
     }

@@ -21,20 +21,35 @@ long peakKiB() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Usage: huge_reply_bench [MEGABYTES] [chunked]; chunked: no length announced.
     const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 300;
+    const bool chunked = argc > 2 && std::string_view(argv[2]) == "chunked";
     httplib::Server server;
-    server.Get("/huge", [megabytes](const httplib::Request &, httplib::Response &res) {
+    server.Get("/huge", [megabytes, chunked](const httplib::Request &, httplib::Response &res) {
+        const std::size_t total = megabytes << 20;
+        const auto piece = [](std::size_t offset) {
+            std::string chunk(1 << 16, 'a');
+            if (offset == 0)
+                chunk.front() = '{';
+            return chunk;
+        };
+        if (chunked) {
+            res.set_chunked_content_provider(
+                "application/json", [total, piece](std::size_t offset, httplib::DataSink &sink) {
+                    if (offset >= total) {
+                        sink.done();
+                        return true;
+                    }
+                    const std::string chunk = piece(offset);
+                    return sink.write(chunk.data(), std::min(total - offset, chunk.size()));
+                });
+            return;
+        }
         res.set_content_provider(
-            megabytes << 20, "application/json",
-            [](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-                static const std::string chunk = [] {
-                    std::string c(1 << 16, 'a');
-                    c.front() = '{';
-                    return c;
-                }();
-                std::string piece = offset == 0 ? chunk : std::string(chunk.size(), 'a');
-                sink.write(piece.data(), std::min(length, piece.size()));
-                return true;
+            total, "application/json",
+            [piece](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                const std::string chunk = piece(offset);
+                return sink.write(chunk.data(), std::min(length, chunk.size()));
             });
     });
     const int port = server.bind_to_any_port("127.0.0.1");
@@ -51,8 +66,8 @@ int main(int argc, char **argv) {
     }
     server.stop();
     serving.join();
-    std::printf("reply of %zu MB: %zu bytes delivered; peak RSS %ld MiB before the call, %ld MiB "
+    std::printf("reply of %zu MB%s: %zu bytes delivered; peak RSS %ld MiB before the call, %ld MiB "
                 "after it\n",
-                megabytes, received, before / 1024, peakKiB() / 1024);
+                megabytes, chunked ? " (chunked)" : "", received, before / 1024, peakKiB() / 1024);
     return 0;
 }

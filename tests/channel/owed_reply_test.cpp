@@ -74,7 +74,8 @@ TEST(OwedReplies, ThePageGetsOnlyWhatItsOwnCommandWrote) {
 TEST(OwedReplies, AHandlerMayAnswerLater) {
     Receiver main;
     std::optional<OwedReply> kept;
-    main.dispatcher.add(command::Search, [&kept](CommandContext &c) { kept.emplace(c.keepReply()); });
+    main.dispatcher.add(command::Search,
+                        [&kept](CommandContext &c) { kept.emplace(c.keepReply()); });
     main.dispatcher.add(command::GetQQGroup, [](CommandContext &c) { c.replyText("meanwhile"); });
     auto later = std::async(std::launch::async, [] {
         Mailbox own = *Mailbox::open();

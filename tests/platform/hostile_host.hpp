@@ -34,7 +34,8 @@ public:
             res.set_content(std::string(std::stoul(req.get_param_value("n")), 'p'), "image/jpeg");
         });
         server_.Get("/slow", [](const httplib::Request &req, httplib::Response &res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_param_value("ms"))));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::stoi(req.get_param_value("ms"))));
             res.set_content("{}", "application/json");
         });
         server_.Get("/stall", [this](const httplib::Request &, httplib::Response &res) {
@@ -43,7 +44,9 @@ public:
             res.set_content("{}", "application/json");
         });
         server_.Get("/bad-utf8", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content("{\"t\":\"a\xF4\x90\x80\x80" "b\"}", "application/json; charset=utf-8");
+            res.set_content("{\"t\":\"a\xF4\x90\x80\x80"
+                            "b\"}",
+                            "application/json; charset=utf-8");
         });
         const auto redirect = [](const httplib::Request &req, httplib::Response &res) {
             res.status = std::stoi(req.get_param_value("s"));

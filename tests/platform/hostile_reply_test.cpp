@@ -74,14 +74,16 @@ TEST(HostileReplies, BadUtf8PastTheLastCodePointBecomesAReplacement) {
     PlatformSide main;
     const std::string reply = main.text("hHttpGet", host.origin() + "/bad-utf8");
     EXPECT_TRUE(g_utf8_validate(reply.data(), static_cast<gssize>(reply.size()), nullptr));
-    EXPECT_EQ(reply, "{\"t\":\"a\xEF\xBF\xBD" "b\"}");
+    EXPECT_EQ(reply, "{\"t\":\"a\xEF\xBF\xBD"
+                     "b\"}");
 }
 
 TEST(HostileReplies, TheCookieStaysWithTheHostThePageNamed) {
     test::HostileHost hop;                    // 127.0.0.1
     test::ExchangeFixture other("127.0.0.2"); // another host
     test::ExchangeFixture samePlace;          // 127.0.0.1, another port
-    const PlatformClient client({"c=1", "t"}, "UA");
+    const LoginState login{"c=1", "t"};
+    const PlatformClient client(login, "UA");
     const auto cookieAt = [](const std::string &echo) {
         return nlohmann::json::parse(echo)["cookie"].get<std::string>();
     };
@@ -92,7 +94,8 @@ TEST(HostileReplies, TheCookieStaysWithTheHostThePageNamed) {
         << "a redirect on the same host keeps it";
     EXPECT_EQ(cookieAt(client.httpGet(via(302, other.origin() + "/echo"))), "-");
     EXPECT_EQ(cookieAt(client.httpGet(via(301, samePlace.origin() + "/echo"))), "-");
-    const auto reposted = nlohmann::json::parse(client.httpPost(via(307, other.origin() + "/echo"), "x"));
+    const auto reposted =
+        nlohmann::json::parse(client.httpPost(via(307, other.origin() + "/echo"), "x"));
     EXPECT_EQ(reposted["method"], "POST");
     EXPECT_EQ(reposted["cookie"], "-");
     // The outcome still comes from the address last requested.

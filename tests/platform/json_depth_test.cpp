@@ -18,7 +18,7 @@ TEST(JsonDepth, ParsedUpToTheLimitRefusedPastIt) {
         {nested(kMaxJsonDepth), true},
         {nested(kMaxJsonDepth + 1), false},
         {nested(100'000), false},
-        {R"({"a":)" + std::string(kMaxJsonDepth, '{') , false},
+        {R"({"a":)" + std::string(kMaxJsonDepth, '{'), false},
         // Brackets inside strings do not nest.
         {R"({"a":")" + std::string(1000, '[') + R"("})", true},
     };

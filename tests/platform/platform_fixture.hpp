@@ -43,7 +43,8 @@ struct PlatformSide {
     PlatformSide() {
         addPlatformHandlers(dispatcher, session,
                             {[this](uint32_t) {
-                                 return [this](const std::string &code) { scripts.push_back(code); };
+                                 return
+                                     [this](const std::string &code) { scripts.push_back(code); };
                              },
                              [this](const std::string &uri) { opened.push_back(uri); }});
         port = PortServer::listen(kHandle, [this](wire::Message &&m, PendingReply r) {

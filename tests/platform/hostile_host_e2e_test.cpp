@@ -1,5 +1,5 @@
-// Answers that come late, end to end: the real program under X, its pages
-// calling TApp, the emulated platform and hosts that stall on loopback.
+// Hostile hosts end to end: the real program under X, its pages calling
+// TApp, the emulated platform and broken or stalling hosts on loopback.
 #include "tools/platform_emulator/platform_emulator.hpp"
 
 #include "channel/command_table.hpp"
@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class LateAnswers : public ::testing::Test {
+class HostileHostPages : public ::testing::Test {
 protected:
     test::TempEnv env;
     Mailbox mailbox = *Mailbox::open();
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(LateAnswers, ALinkReachesOnlyThePageThatAskedWhileItStaysThere) {
+TEST_F(HostileHostPages, ALinkReachesOnlyThePageThatAskedWhileItStaysThere) {
     test::PageServer foreign{"127.0.0.4", TEST_PAGES_DIR};
     api.withAccount([](emulator::Account &a) {
         const auto siteId = a.addSite("禾风淘客联盟").id;
@@ -61,7 +61,18 @@ TEST_F(LateAnswers, ALinkReachesOnlyThePageThatAskedWhileItStaysThere) {
     EXPECT_EQ(host->waitFor(20s), 0);
 }
 
-TEST_F(LateAnswers, ExitEndsTheProcessWhileAHostStalls) {
+TEST_F(HostileHostPages, BadUtf8InAReplyDoesNotBlankItInThePage) {
+    test::HostileHost broken("127.0.0.5");
+    auto host = startHost("/badtext.html?bad=" + broken.origin() + "/bad-utf8");
+    const auto r = site.waitResult("badtext");
+    ASSERT_FALSE(r.is_null()) << "the page never reported";
+    ASSERT_FALSE(r.contains("error")) << r["error"];
+    EXPECT_EQ(r["reply"], "{\"t\":\"a\uFFFDb\"}");
+    EXPECT_EQ(sendMessage(static_cast<uint32_t>(host->pid()), command::ExitApp), 0);
+    EXPECT_EQ(host->waitFor(20s), 0);
+}
+
+TEST_F(HostileHostPages, ExitEndsTheProcessWhileAHostStalls) {
     test::HostileHost stalling("127.0.0.5");
     auto host = startHost("/stall.html?stall=" + stalling.origin() + "/stall");
     ASSERT_FALSE(site.waitResult("asking").is_null()) << "the page never reported";
