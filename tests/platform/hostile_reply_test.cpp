@@ -5,9 +5,14 @@
 #include "tests/platform/hostile_host.hpp"
 #include "tests/platform/platform_fixture.hpp"
 
+#include "base/unique_fd.hpp"
+
+#include <arpa/inet.h>
 #include <filesystem>
 #include <glib.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
 
 namespace vorlane {
 namespace {
@@ -130,6 +135,32 @@ TEST(StalledHosts, AnExchangeEndsAtItsTimeOut) {
     EXPECT_LT(Clock::now() - started, 3s);
     // The time-out counts over redirects too.
     EXPECT_EQ(main.text("hHttpGet", host.origin() + "/to?s=302&u=/stall"), "");
+}
+
+TEST(StalledHosts, AConnectionEndsAtItsTimeOut) {
+    // A listener whose queue is full: further connections are never taken up.
+    UniqueFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr *>(&address), size), 0);
+    ASSERT_EQ(listen(listener.get(), 0), 0);
+    getsockname(listener.get(), reinterpret_cast<sockaddr *>(&address), &size);
+    std::vector<UniqueFd> queued;
+    for (int i = 0; i < 4; ++i) {
+        queued.emplace_back(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        connect(queued.back().get(), reinterpret_cast<sockaddr *>(&address), size);
+    }
+    PlatformSide main;
+    PlatformSettings settings{main.api.origin(), "UA"};
+    settings.limits.connect = 300ms;
+    useSession(main, settings);
+    const auto started = Clock::now();
+    EXPECT_EQ(
+        main.text("hHttpGet", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x"),
+        "");
+    EXPECT_LT(Clock::now() - started, 3s);
 }
 
 TEST(StalledHosts, EndingTheCommandsCancelsTheirExchanges) {
