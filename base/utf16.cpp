@@ -109,6 +109,46 @@ std::size_t toUtf16Into(std::string_view utf8, char16_t *out, std::size_t capaci
     return written;
 }
 
+namespace {
+
+// Where the first invalid sequence starts; the size when there is none.
+std::size_t firstInvalid(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        if (decodeUtf8(text, i) == kReplacement && text.substr(start, i - start) != "\xEF\xBF\xBD")
+            return start;
+    }
+    return text.size();
+}
+
+} // namespace
+
+std::string validUtf8(std::string_view text) {
+    std::size_t i = firstInvalid(text);
+    std::string out(text.substr(0, i));
+    if (i == text.size())
+        return out;
+    out.reserve(text.size() + 16);
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        const std::size_t start = i;
+        const char32_t code = decodeUtf8(text, i);
+        if (code == kReplacement)
+            out.append("\xEF\xBF\xBD");
+        else
+            out.append(text.substr(start, i - start));
+    }
+    return out;
+}
+
 std::u16string toUtf16(std::string_view utf8) {
     // One unit per byte at most.
     std::u16string out(utf8.size(), u'\0');

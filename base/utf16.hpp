@@ -10,6 +10,10 @@ namespace vorlane {
 std::u16string toUtf16(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);
 
+// The text with every invalid UTF-8 sequence (cut off, overlong, a surrogate,
+// past U+10FFFF) replaced by U+FFFD; valid text comes back unchanged.
+std::string validUtf8(std::string_view text);
+
 // Appends one code point as UTF-8; surrogates and values past U+10FFFF
 // become U+FFFD.
 void appendUtf8(std::string &out, char32_t code);

@@ -2,12 +2,12 @@
 
 namespace vorlane {
 
-BridgeResult Bridge::call(const Command &command, const BridgeArgument &argument) {
+BridgeResult Bridge::call(const Command &command, const BridgeArgument &argument, uint32_t page) {
     wire::CommandData carried;
     if (command.result == Result::Carried) {
         carried.text = argument.text;
         const auto reply =
-            client_.send(mailbox_.mainWnd(), {command.number, 0, 0, wire::Delivery::Send,
+            client_.send(mailbox_.mainWnd(), {command.number, page, 0, wire::Delivery::Send,
                                               wire::encodeCommandData(carried)});
         std::optional<wire::CommandData> answer;
         if (reply)
@@ -22,7 +22,7 @@ BridgeResult Bridge::call(const Command &command, const BridgeArgument &argument
         mailbox_.setNumValue(*argument.number);
         carried.number = argument.number;
     }
-    const wire::Message message{command.number, 0, 0,
+    const wire::Message message{command.number, page, 0,
                                 command.delivery == Delivery::Posted ? wire::Delivery::Post
                                                                      : wire::Delivery::Send,
                                 wire::encodeCommandData(carried)};

@@ -25,7 +25,9 @@ class Bridge {
 public:
     explicit Bridge(Mailbox &mailbox) : mailbox_(mailbox) {}
 
-    BridgeResult call(const Command &command, const BridgeArgument &argument);
+    // `page` names the calling page (its web page id), so that answers made
+    // later reach that page alone; 0 names none.
+    BridgeResult call(const Command &command, const BridgeArgument &argument, uint32_t page = 0);
 
 private:
     BridgeResult sent(const Command &command, const wire::Message &message);

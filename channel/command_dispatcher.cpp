@@ -16,32 +16,36 @@ void CommandDispatcher::receive(wire::Message &&message, PendingReply reply) {
     if (message.delivery == wire::Delivery::Post)
         post(std::move(message));
     else
-        reply.send(dispatch(message));
+        dispatch(message, std::move(reply));
 }
 
 void CommandDispatcher::add(uint32_t number, CommandHandler handler) {
     handlers_[number] = std::move(handler);
 }
 
-wire::Reply CommandDispatcher::dispatch(const wire::Message &message) {
+void CommandDispatcher::dispatch(const wire::Message &message, PendingReply pending) {
     auto handler = handlers_.find(message.number);
-    if (handler == handlers_.end())
-        return {};
+    if (handler == handlers_.end()) {
+        OwedReply(mailbox_, std::move(pending)).finish();
+        return;
+    }
     // A payload we cannot read is no argument at all: the mailbox's then.
     CommandContext context(mailbox_,
-                           wire::decodeCommandData(message.payload).value_or(wire::CommandData{}));
+                           wire::decodeCommandData(message.payload).value_or(wire::CommandData{}),
+                           std::move(pending), message.wParam);
     try {
-        // A copy: a handler may replace handlers while nested loops run.
+        // A copy: a handler may replace handlers while it runs.
         CommandHandler run = handler->second;
         run(context);
     } catch (const std::exception &error) {
         appException(message.number, error.what());
-        return {};
+        context.owedReply().clear();
     } catch (...) {
         appException(message.number, "unknown error");
-        return {};
+        context.owedReply().clear();
     }
-    return {0, wire::encodeCommandData(context.reply())};
+    if (!context.replyKept())
+        context.owedReply().finish();
 }
 
 void CommandDispatcher::post(wire::Message message) {

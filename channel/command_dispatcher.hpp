@@ -27,10 +27,12 @@ public:
     void add(uint32_t number, CommandHandler handler);
     bool handles(uint32_t number) const { return handlers_.contains(number); }
 
-    // A sent message: handled now; the reply carries what the handler wrote.
-    // The result is always 0: handlers never set it, and a number without a
-    // handler is simply not handled.
-    wire::Reply dispatch(const wire::Message &message);
+    // A message handled now, its reply owed to `pending`. The reply carries
+    // what the handler wrote ("" and 0 for what it did not, and for a
+    // handler that failed), sent when the handler returns or, when the
+    // handler kept it, when the handler finishes it. The result is always 0;
+    // a number without a handler is not handled and answered "" and 0.
+    void dispatch(const wire::Message &message, PendingReply pending = {});
     // A posted message: queued, handled when the loop gets to it.
     void post(wire::Message message);
     // A message received on a port: a sent one is handled and answered now,

@@ -8,7 +8,8 @@
 //
 // A payload, when present, is command data: u32 flags (bit 0 text present,
 // bit 1 number present) | i32 number | UTF-8 text (the rest).
-// A reply is written only for sent messages.
+// A reply is written only for sent messages. A command from a web page carries
+// the page's id (as its web process knows it) in wParam.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,24 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
 
 namespace vorlane {
+
+class ExchangeCancel;
+
+// How long an exchange may take and how much it may bring back. A host that
+// stalls, or sends more, ends the exchange as a failure.
+struct ExchangeLimits {
+    std::chrono::milliseconds connect{15'000};
+    std::chrono::milliseconds total{60'000}; // all redirects together
+    std::size_t maxBody = 32u << 20;
+};
+
+inline constexpr std::size_t kMaxTextReply = 32u << 20;
+inline constexpr std::size_t kMaxPicture = 20u << 20;
 
 // One HTTP exchange, described completely before it starts so that it can
 // run away from the user-interface thread.
@@ -14,6 +29,8 @@ struct HttpRequest {
     std::optional<std::string> body;        // a POST when present
     std::optional<std::string> contentType; // none: no Content-Type line at all
     bool followRedirects = true;
+    ExchangeLimits limits;
+    ExchangeCancel *cancel = nullptr; // none: runs to its end or its time-out
 };
 
 struct HttpResponse {
@@ -35,9 +52,11 @@ inline constexpr int kMaxRedirects = 14;
 
 // Runs the exchange to its end with a handle of its own (no cookies or
 // connections outlive it). Redirects, when followed, go at most 14 deep; a
-// 15th redirect answer ends the exchange with an empty body. Failures: no
-// connection, a broken one, a final answer outside 2xx, a redirect when not
-// following, a scheme other than http and https.
+// 15th redirect answer ends the exchange with an empty body. The cookie goes
+// only to the scheme, host and port of the address requested, never to a
+// redirect that leaves them. Failures: no connection, a broken one, a final
+// answer outside 2xx, a redirect when not following, a scheme other than http
+// and https, a time-out, a body over the limit, a cancel.
 HttpOutcome performExchange(const HttpRequest &request);
 
 } // namespace vorlane

@@ -20,6 +20,38 @@ bool saysTrue(const std::string &text) {
     return equalsIgnoringCase(text, "true");
 }
 
+// The document builder, refusing to open a level past the limit.
+class DepthLimitedBuilder {
+public:
+    explicit DepthLimitedBuilder(Json &result) : builder_(result, false) {}
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool value) { return builder_.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return builder_.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return builder_.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t &text) {
+        return builder_.number_float(value, text);
+    }
+    bool string(Json::string_t &value) { return builder_.string(value); }
+    bool binary(Json::binary_t &value) { return builder_.binary(value); }
+    bool key(Json::string_t &value) { return builder_.key(value); }
+    bool start_object(std::size_t size) { return deeper() && builder_.start_object(size); }
+    bool end_object() { return --depth_, builder_.end_object(); }
+    bool start_array(std::size_t size) { return deeper() && builder_.start_array(size); }
+    bool end_array() { return --depth_, builder_.end_array(); }
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string &token, const Exception &error) {
+        return builder_.parse_error(position, token, error);
+    }
+    bool errored() const { return builder_.is_errored(); }
+
+private:
+    bool deeper() { return ++depth_ <= kMaxJsonDepth; }
+
+    nlohmann::detail::json_sax_dom_parser<Json> builder_;
+    int depth_ = 0;
+};
+
 } // namespace
 
 bool isJsonReply(std::string_view reply) {
@@ -29,12 +61,34 @@ bool isJsonReply(std::string_view reply) {
 Json parseLenient(std::string_view text) {
     Json result;
     // Not strict: the parse ends after the first value, whatever follows.
-    nlohmann::detail::json_sax_dom_parser<Json> builder(result, false);
+    DepthLimitedBuilder builder(result);
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder,
                                     nlohmann::json::input_format_t::json, false, true);
-    if (!ok || builder.is_errored() || result.is_discarded())
+    if (!ok || builder.errored() || result.is_discarded())
         throw JsonError("reply is not JSON");
     return result;
+}
+
+bool nestsWithinLimit(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
 }
 
 std::string textMember(const Json &object, std::string_view name) {

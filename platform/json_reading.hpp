@@ -19,9 +19,18 @@ struct JsonError : std::runtime_error {
 // A reply is JSON only when its very first character is "{".
 bool isJsonReply(std::string_view reply);
 
+// Deeper nesting of objects and arrays is not JSON to us: reading and
+// writing such values recurses, and no platform answer comes near it.
+inline constexpr int kMaxJsonDepth = 256;
+
 // Lenient parse: comments are allowed and text after the first complete
-// value is ignored. Throws JsonError when no value can be read.
+// value is ignored. Throws JsonError when no value can be read or it nests
+// deeper than kMaxJsonDepth.
 Json parseLenient(std::string_view text);
+
+// Whether no bracket of the text (outside strings) opens deeper than
+// kMaxJsonDepth; says nothing else about the text.
+bool nestsWithinLimit(std::string_view text);
 
 // A string gives its value, any other member its compact text, a missing one "".
 std::string textMember(const Json &object, std::string_view name);

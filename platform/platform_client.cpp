@@ -2,51 +2,60 @@
 
 #include "platform/form_encoding.hpp"
 #include "platform/json_reading.hpp"
-#include "platform/loop_wait.hpp"
 #include "platform/outcome_code.hpp"
 #include "platform/text_codec.hpp"
 
+#include <algorithm>
+
 namespace vorlane {
 
-namespace {
-
-HttpOutcome exchangeWhileLoopTurns(const HttpRequest &request) {
-    HttpOutcome outcome;
-    waitWhileLoopTurns([&request, &outcome] { outcome = performExchange(request); });
-    return outcome;
+HttpRequest PlatformClient::request(std::string url, std::string agent,
+                                    std::optional<std::string> cookie,
+                                    std::optional<std::string> body) const {
+    HttpRequest r;
+    r.url = std::move(url);
+    r.userAgent = std::move(agent);
+    r.cookie = std::move(cookie);
+    r.body = std::move(body);
+    r.limits = limits_;
+    r.limits.maxBody = std::min(limits_.maxBody, kMaxTextReply);
+    r.cancel = cancel_;
+    return r;
 }
 
-} // namespace
-
 HttpResponse PlatformClient::run(const HttpRequest &request) const {
-    HttpOutcome outcome = exchangeWhileLoopTurns(request);
+    HttpOutcome outcome = performExchange(request);
     if (auto *failure = std::get_if<HttpFailure>(&outcome))
         throw ExchangeError(failure->reason);
     return std::get<HttpResponse>(std::move(outcome));
 }
 
 std::string PlatformClient::httpGet(const std::string &url) const {
-    const HttpResponse response = run({url, userAgent_, login_.cookie, {}, {}, true});
+    const HttpResponse response = run(request(url, userAgent_, login_.cookie));
     std::string body = decodeToUtf8(response.body, charsetOf(response.contentType));
-    if (isJsonReply(body))
+    if (isJsonReply(body) && nestsWithinLimit(body))
         return body;
     return outcomeCode(pathAndQuery(response.lastUrl));
 }
 
 std::string PlatformClient::httpPost(const std::string &url, const std::string &data) const {
-    const HttpResponse response = run({url, userAgent_, login_.cookie, utf8ToGbk(data), {}, true});
+    const HttpResponse response = run(request(url, userAgent_, login_.cookie, utf8ToGbk(data)));
     return gbkToUtf8(response.body);
 }
 
 std::string PlatformClient::formPost(const std::string &url,
                                      const std::vector<std::string> &fields) const {
-    const HttpResponse response = run({url, kFormPostAgent, login_.cookie, formEncode(fields),
-                                       "application/x-www-form-urlencoded", false});
+    HttpRequest post = request(url, kFormPostAgent, login_.cookie, formEncode(fields));
+    post.contentType = "application/x-www-form-urlencoded";
+    post.followRedirects = false;
+    const HttpResponse response = run(post);
     return decodeToUtf8(response.body, charsetOf(response.contentType));
 }
 
 std::optional<std::string> PlatformClient::download(const std::string &url) const {
-    HttpOutcome outcome = exchangeWhileLoopTurns({url, userAgent_, {}, {}, {}, true});
+    HttpRequest get = request(url, userAgent_, std::nullopt);
+    get.limits.maxBody = std::min(limits_.maxBody, kMaxPicture);
+    HttpOutcome outcome = performExchange(get);
     // A chain of redirects that ran out is no image either.
     auto *response = std::get_if<HttpResponse>(&outcome);
     if (response && response->status / 100 == 2)

@@ -13,12 +13,14 @@ struct ExchangeError : std::runtime_error {
 };
 
 // The three kinds of exchange with the platform, each carrying the login
-// cookie. They wait with the main loop turning (see loop_wait.hpp) and read
-// the login state when they start.
+// cookie as it was when the client was made. Each blocks the calling thread
+// until its exchange ends: commands run them on worker threads.
 class PlatformClient {
 public:
-    PlatformClient(const LoginState &login, std::string userAgent)
-        : login_(login), userAgent_(std::move(userAgent)) {}
+    PlatformClient(LoginState login, std::string userAgent, ExchangeLimits limits = {},
+                   ExchangeCancel *cancel = nullptr)
+        : login_(std::move(login)), userAgent_(std::move(userAgent)), limits_(limits),
+          cancel_(cancel) {}
 
     // GET: the JSON body, or the outcome code of the address last requested,
     // or "". Throws ExchangeError.
@@ -29,16 +31,21 @@ public:
     // Form post with the form component's own agent, no redirects followed;
     // the reply decoded by its declared charset. Throws ExchangeError.
     std::string formPost(const std::string &url, const std::vector<std::string> &fields) const;
-    // The bytes at the address, without the login cookie; empty on failure.
+    // The bytes at the address (at most a picture's limit), without the
+    // login cookie; empty on failure.
     std::optional<std::string> download(const std::string &url) const;
 
     const LoginState &login() const { return login_; }
 
 private:
+    HttpRequest request(std::string url, std::string agent, std::optional<std::string> cookie,
+                        std::optional<std::string> body = {}) const;
     HttpResponse run(const HttpRequest &request) const;
 
-    const LoginState &login_;
+    LoginState login_;
     std::string userAgent_;
+    ExchangeLimits limits_;
+    ExchangeCancel *cancel_;
 };
 
 inline constexpr const char *kFormPostAgent = "Mozilla/3.0 (compatible; Indy Library)";

@@ -10,68 +10,144 @@ namespace vorlane {
 namespace {
 
 using Session = std::shared_ptr<PlatformSession>;
+using Api = std::shared_ptr<const PlatformApi>;
+using TextWork = std::function<std::string(const PlatformApi &)>;
 
-// Posted: answers through a page function, never through the mailbox. Every
-// error ends it silently.
-void toTkUrl(PlatformSession &session, const PageHooks &hooks, const std::string &argument) {
-    if (!isJsonReply(argument))
-        return;
-    try {
-        const Json link = parseLenient(argument);
-        const std::string iid = textMember(link, "iid");
-        const std::string fun = textMember(link, "fun");
-        const Provisioning &ids = session.provisioning();
-        if (auto script = getSClick(session.api(), ids.siteId(), ids.adzoneId(), iid, fun))
-            hooks.runScript(*script);
-    } catch (const std::exception &) {
-    }
+// Answers the command when its work, run on a worker, is done; a failure
+// is logged and answered empty. Only values go to the worker.
+void answerText(CommandContext &c, PlatformSession &s, uint32_t number, TextWork work) {
+    auto owed = std::make_shared<OwedReply>(c.keepReply());
+    s.jobs().start<std::string>([api = s.apiNow(), work = std::move(work)] { return work(*api); },
+                                [owed](std::string &&text) { owed->replyText(text); },
+                                [owed, number](const std::string &reason) {
+                                    appException(number, reason.c_str());
+                                    owed->clear();
+                                });
 }
 
-std::string httpPostCommand(const PlatformSession &session, const std::string &argument) {
-    const Json request = parseLenient(argument);
-    const std::string url = valueText(plainMember(request, "url"));
-    const std::string data = valueText(plainMember(request, "data"));
-    return session.api().client.httpPost(url, data);
+struct LookUp {
+    ProvisioningState state;
+    std::optional<int32_t> status; // none when the run ended in an error
+};
+
+// A provisioning run on a worker, from the state the session holds now; the
+// state it ends with replaces the session's.
+void answerLookUp(CommandContext &c, const Session &s, uint32_t number,
+                  std::function<void(Provisioning &, const Provisioning::StatusWriter &)> run) {
+    auto owed = std::make_shared<OwedReply>(c.keepReply());
+    std::weak_ptr<PlatformSession> session = s;
+    s->jobs().start<LookUp>(
+        [api = s->apiNow(), state = s->provisioning(), run = std::move(run)] {
+            Provisioning provisioning(*api, state);
+            LookUp result;
+            run(provisioning, [&result](int32_t status) { result.status = status; });
+            result.state = provisioning.state();
+            return result;
+        },
+        [owed, session](LookUp &&result) {
+            if (auto live = session.lock())
+                live->provisioning() = std::move(result.state);
+            if (result.status)
+                owed->replyNumber(*result.status);
+        },
+        [owed, number](const std::string &reason) {
+            appException(number, reason.c_str());
+            owed->clear();
+        });
+}
+
+// Posted: answers through a page function of the page that asked, never
+// through the mailbox. Every error ends it silently.
+void toTkUrl(CommandContext &c, PlatformSession &s, const PageHooks &hooks) {
+    const std::string argument = c.argText();
+    if (!isJsonReply(argument))
+        return;
+    Json link;
+    try {
+        link = parseLenient(argument);
+    } catch (const JsonError &) {
+        return;
+    }
+    const ProvisioningState &ids = s.provisioning();
+    PageScriptRunner runInPage = hooks.scriptRunnerFor(c.senderPage());
+    s.jobs().start<std::optional<std::string>>(
+        [api = s.apiNow(), site = ids.siteId, adzone = ids.adzoneId, iid = textMember(link, "iid"),
+         fun = textMember(link, "fun")] { return getSClick(*api, site, adzone, iid, fun); },
+        [runInPage](std::optional<std::string> &&script) {
+            if (script)
+                runInPage(*script);
+        },
+        [](const std::string &) {});
 }
 
 void addPassThrough(CommandDispatcher &d, const Session &s) {
-    d.add(command::HttpGet,
-          [s](CommandContext &c) { c.replyText(s->api().client.httpGet(c.argText())); });
-    d.add(command::HttpPost,
-          [s](CommandContext &c) { c.replyText(httpPostCommand(*s, c.argText())); });
+    d.add(command::HttpGet, [s](CommandContext &c) {
+        answerText(c, *s, command::HttpGet,
+                   [url = c.argText()](const PlatformApi &api) { return api.client.httpGet(url); });
+    });
+    d.add(command::HttpPost, [s](CommandContext &c) {
+        const Json request = parseLenient(c.argText());
+        answerText(c, *s, command::HttpPost,
+                   [url = valueText(plainMember(request, "url")),
+                    data = valueText(plainMember(request, "data"))](const PlatformApi &api) {
+                       return api.client.httpPost(url, data);
+                   });
+    });
 }
 
 void addProvisioning(CommandDispatcher &d, const Session &s) {
     d.add(command::GetTkInfo, [s](CommandContext &c) {
-        s->provisioning().getTkInfo([&c](int32_t status) { c.replyNumber(status); });
+        answerLookUp(
+            c, s, command::GetTkInfo,
+            [](Provisioning &p, const Provisioning::StatusWriter &write) { p.getTkInfo(write); });
     });
     d.add(command::AutoCreateTk, [s](CommandContext &c) {
-        const std::string qq = c.argText();
-        s->provisioning().autoCreateTk(qq, [&c](int32_t status) { c.replyNumber(status); });
+        answerLookUp(c, s, command::AutoCreateTk,
+                     [qq = c.argText()](Provisioning &p, const Provisioning::StatusWriter &write) {
+                         p.autoCreateTk(qq, write);
+                     });
     });
-    d.add(command::GetMmid, [s](CommandContext &c) { c.replyText(s->provisioning().getMmid()); });
+    d.add(command::GetMmid, [s](CommandContext &c) {
+        answerText(c, *s, command::GetMmid,
+                   [](const PlatformApi &api) { return Provisioning(api).getMmid(); });
+    });
 }
 
 void addLinks(CommandDispatcher &d, const Session &s, const PageHooks &hooks) {
-    d.add(command::ToTkUrl, [s, hooks](CommandContext &c) { toTkUrl(*s, hooks, c.argText()); });
-    d.add(command::GetImg,
-          [s](CommandContext &c) { c.replyText(getImg(s->api().client, c.argText())); });
+    d.add(command::ToTkUrl, [s, hooks](CommandContext &c) { toTkUrl(c, *s, hooks); });
+    d.add(command::GetImg, [s](CommandContext &c) {
+        answerText(c, *s, command::GetImg,
+                   [url = c.argText()](const PlatformApi &api) { return getImg(api.client, url); });
+    });
     d.add(command::OpenUrl, [hooks](CommandContext &c) { hooks.openUrl(c.argText()); });
 }
 
 void addQueries(CommandDispatcher &d, const Session &s) {
     d.add(command::GetCommoncampaignbyitemid, [s](CommandContext &c) {
-        c.replyText(getCommoncampaignbyitemid(s->api(), c.argText()));
+        answerText(c, *s, command::GetCommoncampaignbyitemid,
+                   [iid = c.argText()](const PlatformApi &api) {
+                       return getCommoncampaignbyitemid(api, iid);
+                   });
     });
-    d.add(command::ApplyforCommoncampaign,
-          [s](CommandContext &c) { c.replyText(applyforcommoncampaign(s->api(), c.argText())); });
-    d.add(command::Promotioninfo,
-          [s](CommandContext &c) { c.replyText(getPromotioninfo(s->api(), c.argText())); });
-    d.add(command::Search,
-          [s](CommandContext &c) { c.replyText(getSearch(s->api(), c.argText())); });
+    d.add(command::ApplyforCommoncampaign, [s](CommandContext &c) {
+        answerText(c, *s, command::ApplyforCommoncampaign,
+                   [argument = c.argText()](const PlatformApi &api) {
+                       return applyforcommoncampaign(api, argument);
+                   });
+    });
+    d.add(command::Promotioninfo, [s](CommandContext &c) {
+        answerText(c, *s, command::Promotioninfo, [id = c.argText()](const PlatformApi &api) {
+            return getPromotioninfo(api, id);
+        });
+    });
+    d.add(command::Search, [s](CommandContext &c) {
+        answerText(c, *s, command::Search,
+                   [text = c.argText()](const PlatformApi &api) { return getSearch(api, text); });
+    });
     d.add(command::GetRpt, [s](CommandContext &c) {
-        const int t = c.numValue();
-        c.replyText(getRpt(s->api(), s->provisioning().siteId(), t, s->today()));
+        answerText(c, *s, command::GetRpt,
+                   [site = s->provisioning().siteId, t = c.numValue(), today = s->today()](
+                       const PlatformApi &api) { return getRpt(api, site, t, today); });
     });
 }
 

@@ -1,10 +1,12 @@
 #pragma once
+#include "platform/exchange_jobs.hpp"
 #include "platform/platform_api.hpp"
 #include "platform/provisioning.hpp"
 #include "platform/report_period.hpp"
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vorlane {
@@ -13,26 +15,35 @@ struct PlatformSettings {
     std::string apiUrl;
     std::string userAgent; // the browser's, so requests look like its pages
     std::function<std::chrono::year_month_day()> today = localToday;
+    ExchangeLimits limits = {};
 };
 
 // What the platform commands share for the life of the main window: the
-// API, the login state it reads and the provisioning state.
+// login state they read, what the last look-up found, and the exchanges
+// running. Main thread only; its exchanges end when it goes.
 class PlatformSession {
 public:
     PlatformSession(const LoginState &login, PlatformSettings settings)
-        : api_(PlatformClient(login, settings.userAgent), settings.apiUrl), provisioning_(api_),
-          today_(std::move(settings.today)) {}
+        : login_(login), settings_(std::move(settings)) {}
     PlatformSession(const PlatformSession &) = delete;
     PlatformSession &operator=(const PlatformSession &) = delete;
 
-    const PlatformApi &api() const { return api_; }
-    Provisioning &provisioning() { return provisioning_; }
-    std::chrono::year_month_day today() const { return today_(); }
+    // The API for one exchange job: the login as it is now, the session's
+    // limits, ended by the session's cancel.
+    std::shared_ptr<const PlatformApi> apiNow() {
+        return std::make_shared<const PlatformApi>(
+            PlatformClient(login_, settings_.userAgent, settings_.limits, &jobs_.cancel()),
+            settings_.apiUrl);
+    }
+    ProvisioningState &provisioning() { return provisioning_; }
+    ExchangeJobs &jobs() { return jobs_; }
+    std::chrono::year_month_day today() const { return settings_.today(); }
 
 private:
-    PlatformApi api_;
-    Provisioning provisioning_;
-    std::function<std::chrono::year_month_day()> today_;
+    const LoginState &login_;
+    PlatformSettings settings_;
+    ProvisioningState provisioning_;
+    ExchangeJobs jobs_;
 };
 
 } // namespace vorlane

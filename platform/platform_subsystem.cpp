@@ -2,6 +2,7 @@
 
 #include "platform/default_handler.hpp"
 #include "platform/login_state.hpp"
+#include "platform/picture_sweep.hpp"
 #include "platform/platform_commands.hpp"
 
 #include "shell/browser_environment.hpp"
@@ -15,9 +16,10 @@ void addPlatformCommands(SubsystemHost &host) {
 
 void addPlatformCommands(SubsystemHost &host, PlatformSettings settings) {
     auto session = std::make_shared<PlatformSession>(loginState(), std::move(settings));
-    PageHooks hooks{[&host](const std::string &code) { host.runScriptInPage(code); },
+    PageHooks hooks{[&host](uint32_t page) { return host.scriptRunnerForPage(page); },
                     &openWithDefaultHandler};
     addPlatformHandlers(host.dispatcher(), std::move(session), std::move(hooks));
+    host.whenStarted([] { removeOldPictures(g_get_tmp_dir()); });
 }
 
 } // namespace vorlane

@@ -7,6 +7,13 @@
 
 namespace vorlane {
 
+// What the last look-up found.
+struct ProvisioningState {
+    std::string siteId;
+    std::string adzoneId;
+    uint8_t status = 0;
+};
+
 // The programme's own promotion site and ad zone in the user's account:
 // found by name, created when missing, and the ad zone's PID looked up.
 class Provisioning {
@@ -14,7 +21,9 @@ public:
     // Where a status goes when a look-up has run (numValue of the command).
     using StatusWriter = std::function<void(int32_t)>;
 
-    explicit Provisioning(const PlatformApi &api) : api_(api) {}
+    explicit Provisioning(const PlatformApi &api, ProvisioningState state = {})
+        : api_(api), siteId_(std::move(state.siteId)), adzoneId_(std::move(state.adzoneId)),
+          status_(state.status) {}
 
     // Looks the site and ad zone up: 0 nothing readable, 1 both found, 2 no
     // site, 22 no ad zone, 3/4/5 denied/signed out/rate-limited. Writes the
@@ -32,6 +41,7 @@ public:
     uint8_t status() const { return status_; }
     const std::string &siteId() const { return siteId_; }
     const std::string &adzoneId() const { return adzoneId_; }
+    ProvisioningState state() const { return {siteId_, adzoneId_, status_}; }
 
 private:
     void lookUp();

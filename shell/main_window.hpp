@@ -39,6 +39,9 @@ public:
     // SubsystemHost
     CommandDispatcher &dispatcher() override { return dispatcher_; }
     void runScriptInPage(const std::string &script) override { pages_.runScript(script); }
+    std::function<void(const std::string &)> scriptRunnerForPage(uint32_t webPageId) override {
+        return pages_.scriptRunnerFor(webPageId);
+    }
     GtkWindow *ownerWindow() override { return window(); }
     const HostSettings &hosts() const override { return hosts_; }
     const AppFolders &folders() const override { return folders_; }

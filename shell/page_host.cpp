@@ -32,6 +32,27 @@ bool isUnwanted(WebKitContextMenuItem *item) {
            action == WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD;
 }
 
+// What a page's script is trusted by: scheme, host and port; for a local
+// file its folder. Empty for what cannot be read.
+std::string originOfUri(const char *uri) {
+    if (!uri)
+        return {};
+    GUri *parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    if (!parsed)
+        return {};
+    std::string origin = g_uri_get_scheme(parsed);
+    if (origin == "file") {
+        const std::string path = g_uri_get_path(parsed);
+        origin += "://" + path.substr(0, path.rfind('/') + 1);
+    } else {
+        const char *host = g_uri_get_host(parsed);
+        origin +=
+            "://" + std::string(host ? host : "") + ":" + std::to_string(g_uri_get_port(parsed));
+    }
+    g_uri_unref(parsed);
+    return origin;
+}
+
 } // namespace
 
 void trimContextMenu(WebKitContextMenu *menu) {
@@ -116,6 +137,20 @@ void PageHost::runScript(int id, const std::string &code) {
     if (auto *page = view(id))
         webkit_web_view_evaluate_javascript(page, code.c_str(), static_cast<gssize>(code.size()),
                                             nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::function<void(const std::string &)> PageHost::scriptRunnerFor(uint64_t webPageId) {
+    for (const auto &[id, page] : views_) {
+        if (webkit_web_view_get_page_id(page) != webPageId)
+            continue;
+        return [this, id,
+                origin = originOfUri(webkit_web_view_get_uri(page))](const std::string &code) {
+            WebKitWebView *shown = view(id);
+            if (shown && !origin.empty() && originOfUri(webkit_web_view_get_uri(shown)) == origin)
+                runScript(id, code);
+        };
+    }
+    return [](const std::string &) {};
 }
 
 void PageHost::addFrameScript(const std::string &source) {

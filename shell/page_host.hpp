@@ -31,6 +31,10 @@ public:
     // A page still loading its first document runs it once that has loaded.
     void runScript(const std::string &code);
     void runScript(int id, const std::string &code);
+    // A runner of scripts in the page of this web page id while it shows the
+    // origin (scheme, host, port) it shows now; it drops them once the page
+    // has gone or moved to another origin, and when no page has that id.
+    std::function<void(const std::string &)> scriptRunnerFor(uint64_t webPageId);
     // A script run at the end of every document in every frame of every
     // page, in a world of its own that page script cannot reach.
     void addFrameScript(const std::string &source);

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,10 @@ public:
     // Runs a script text in the main frame of the page shown; dropped when
     // no page is shown.
     virtual void runScriptInPage(const std::string &script) = 0;
+    // A runner of scripts in the main frame of the page with this web page id
+    // (the sender of a command), working only while that page still shows
+    // the origin it shows now; it drops scripts when no such page exists.
+    virtual std::function<void(const std::string &)> scriptRunnerForPage(uint32_t webPageId) = 0;
     // The window that owns the subsystem's dialogs and modal windows.
     virtual GtkWindow *ownerWindow() = 0;
     virtual const HostSettings &hosts() const = 0;

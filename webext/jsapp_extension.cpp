@@ -90,25 +90,43 @@ JSCValue *toScript(JSCContext *context, const BridgeResult &result) {
     return value;
 }
 
+// A native function's data: its command and the page it was installed in,
+// freed with the function.
+struct NativeCall {
+    const Command *command;
+    uint32_t page;
+};
+
+gpointer functionData(const Command &command, guint64 page) {
+    return std::make_unique<NativeCall>(NativeCall{&command, static_cast<uint32_t>(page)})
+        .release();
+}
+
+void freeFunctionData(gpointer data) {
+    std::unique_ptr<NativeCall>(static_cast<NativeCall *>(data));
+}
+
 JSCValue *invokeCommand(GPtrArray *args, gpointer data) {
     JSCContext *context = jsc_context_get_current();
-    const Command &command = *static_cast<const Command *>(data);
+    const NativeCall &call = *static_cast<const NativeCall *>(data);
+    const Command &command = *call.command;
     auto argument = convert(command, args);
     if (!argument || !state)
         return jsc_value_new_undefined(context);
-    return toScript(context, state->bridge.call(command, *argument));
+    return toScript(context, state->bridge.call(command, *argument, call.page));
 }
 
 template <size_t N>
 void install(JSCContext *context, const std::array<Command, N> &commands,
-             std::string_view globalName) {
+             std::string_view globalName, guint64 page) {
     GPtrArray *natives = g_ptr_array_new_with_free_func(g_object_unref);
     GPtrArray *names = g_ptr_array_new_with_free_func(g_object_unref);
     for (const Command &command : commands) {
         const std::string name(command.name);
         g_ptr_array_add(natives, jsc_value_new_function_variadic(
                                      context, name.c_str(), G_CALLBACK(invokeCommand),
-                                     const_cast<Command *>(&command), nullptr, JSC_TYPE_VALUE));
+                                     functionData(command, page), freeFunctionData,
+                                     JSC_TYPE_VALUE));
         g_ptr_array_add(names, jsc_value_new_string(context, name.c_str()));
     }
     GRef<JSCValue> installer(
@@ -124,16 +142,17 @@ void install(JSCContext *context, const std::array<Command, N> &commands,
     g_ptr_array_unref(names);
 }
 
-void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *, WebKitFrame *frame,
+void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *page, WebKitFrame *frame,
                            gpointer) {
     const char *uri = webkit_frame_get_uri(frame);
     if (!state || !uri || !state->origins.allows(uri))
         return;
     GRef<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
-    install(context.get(), kCommands, "TApp");
+    const guint64 id = webkit_web_page_get_id(page);
+    install(context.get(), kCommands, "TApp", id);
     // The local store is the program's own: the maker's site does not get it.
     if (state->origins.isBundlePage(uri))
-        install(context.get(), kStoreCommands, kStoreGlobal);
+        install(context.get(), kStoreCommands, kStoreGlobal, id);
 }
 
 } // namespace

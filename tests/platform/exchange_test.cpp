@@ -1,5 +1,5 @@
 // The three kinds of exchange against a loopback server: what they send,
-// what they make of the answer, and the loop turning while they wait.
+// and what they make of the answer.
 #include "tests/platform/exchange_fixture.hpp"
 
 #include "platform/platform_client.hpp"
@@ -81,6 +81,7 @@ TEST_F(Exchanges, RepliesDecodedByTheirDeclaredCharset) {
 
 TEST_F(Exchanges, WhatEachKindSends) {
     login.cookie = "cookie2=abc; _tb_token_=t1";
+    const PlatformClient client{login, kAgent}; // takes the login as it is now
     const struct {
         const char *kind;
         std::function<std::string()> exchange;
@@ -158,20 +159,6 @@ TEST_F(Exchanges, Failures) {
     for (const auto &c : cases)
         EXPECT_THROW(c.exchange(), ExchangeError) << c.what;
     EXPECT_EQ(client.formPost(at("/json/x"), {"a=1"}), "{}") << "a form post answered directly";
-}
-
-TEST_F(Exchanges, TheLoopTurnsWhileAnExchangeWaits) {
-    int ticks = 0;
-    const guint timer = g_timeout_add(
-        20,
-        [](gpointer n) -> gboolean {
-            ++*static_cast<int *>(n);
-            return G_SOURCE_CONTINUE;
-        },
-        &ticks);
-    EXPECT_EQ(client.httpGet(at("/slow")), "{}");
-    g_source_remove(timer);
-    EXPECT_GE(ticks, 5) << "the loop stood still during a 300 ms exchange";
 }
 
 } // namespace

@@ -36,7 +36,10 @@ struct PlatformSide {
 
     PlatformSide() {
         addPlatformHandlers(dispatcher, session,
-                            {[this](const std::string &code) { scripts.push_back(code); },
+                            {[this](uint32_t) {
+                                 return
+                                     [this](const std::string &code) { scripts.push_back(code); };
+                             },
                              [this](const std::string &uri) { opened.push_back(uri); }});
         port = PortServer::listen(kHandle, [this](wire::Message &&m, PendingReply r) {
             dispatcher.receive(std::move(m), std::move(r));

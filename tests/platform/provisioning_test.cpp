@@ -42,13 +42,13 @@ TEST(Provisioning, EmptyAccountProvisionedByOneCommand) {
     EXPECT_EQ(seen[2].body, "tag=29&gcid=8&siteid=" + std::to_string(siteId) +
                                 "&selectact=add&newadzonename=" + kAdzoneEncoded +
                                 "&channelIds=&_tb_token_=" + token);
-    EXPECT_EQ(main.session->provisioning().siteId(), std::to_string(siteId));
-    EXPECT_EQ(main.session->provisioning().adzoneId(), std::to_string(adzoneId));
+    EXPECT_EQ(main.session->provisioning().siteId, std::to_string(siteId));
+    EXPECT_EQ(main.session->provisioning().adzoneId, std::to_string(adzoneId));
 
     // Signed out later: status 4, the ids stay.
     main.setSwitches([](auto &s) { s.signedOut = true; });
     EXPECT_EQ(main.number("hGetTkInfo"), 4);
-    EXPECT_EQ(main.session->provisioning().siteId(), std::to_string(siteId));
+    EXPECT_EQ(main.session->provisioning().siteId, std::to_string(siteId));
 }
 
 TEST(Provisioning, SiteCreationFailsNothingElseTried) {
@@ -63,7 +63,7 @@ TEST(Provisioning, SiteCreationFailsNothingElseTried) {
     main.number("hautoCreateTk", {"12345", {}});
     EXPECT_EQ(paths(main.api.requests()),
               std::vector<std::string>{"POST /common/site/generalize/guideAdd.json"});
-    EXPECT_EQ(main.session->provisioning().status(), 2);
+    EXPECT_EQ(main.session->provisioning().status, 2);
     EXPECT_EQ(main.mailbox.numValue(), 2);
 }
 
@@ -108,7 +108,9 @@ TEST(Provisioning, LookUpThatFailsWritesNothing) {
     auto unreachable =
         std::make_shared<PlatformSession>(main.login, PlatformSettings{"http://127.0.0.3:1", "UA"});
     addPlatformHandlers(main.dispatcher, unreachable, {});
-    EXPECT_EQ(main.number("hGetTkInfo"), 77);
+    // The page learns nothing from an earlier answer; the mailbox keeps it.
+    EXPECT_EQ(main.number("hGetTkInfo"), 0);
+    EXPECT_EQ(main.mailbox.numValue(), 77);
 }
 
 TEST(Provisioning, PidSearch) {

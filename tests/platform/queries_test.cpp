@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 TEST(Queries, ReportPeriodsOnTenthOfMarch2017) {
     PlatformSide main;
     main.provisioned();
-    const std::string site = main.session->provisioning().siteId();
+    const std::string site = main.session->provisioning().siteId;
     const struct {
         int t;
         const char *start;
@@ -78,8 +78,11 @@ TEST(Queries, CampaignApplication) {
     EXPECT_EQ(main.text("hApplyforcommoncampaign", R"({"campId":"1","keeperid":"2"})"), "");
     // An argument that is not JSON ends the command without a reply.
     EXPECT_EQ(main.text("hApplyforcommoncampaign", "campId=1"), "");
+    // The page gets "" even when an earlier answer is still in the mailbox,
+    // which keeps it.
     main.mailbox.writeText(Slot::RetText, std::string("earlier"));
-    EXPECT_EQ(main.text("hApplyforcommoncampaign", "campId=1"), "earlier");
+    EXPECT_EQ(main.text("hApplyforcommoncampaign", "campId=1"), "");
+    EXPECT_EQ(main.mailbox.readTextUtf8(Slot::RetText), "earlier");
 }
 
 TEST(Queries, FormPostsShareNoCookies) {
@@ -131,7 +134,8 @@ TEST(Queries, HttpPassThrough) {
     // Without "data" nothing is posted and nothing written.
     main.mailbox.writeText(Slot::RetText, std::string("earlier"));
     const auto before = main.api.requests().size();
-    EXPECT_EQ(main.text("hHttpPost", R"({"url":")" + main.api.origin() + R"(/x"})"), "earlier");
+    EXPECT_EQ(main.text("hHttpPost", R"({"url":")" + main.api.origin() + R"(/x"})"), "");
+    EXPECT_EQ(main.mailbox.readTextUtf8(Slot::RetText), "earlier");
     EXPECT_EQ(main.api.requests().size(), before);
     main.setSwitches([](auto &s) { s.signedOut = true; });
     EXPECT_EQ(main.text("hHttpGet", lookup), "nck");
@@ -180,6 +184,8 @@ TEST(Queries, LinkRequestNeedsBothIdsAndItsOwnArgument) {
 
     main.provisioned();
     postThenMark({R"( {"iid":"1","fun":"f"})", R"({"iid":"123","fun":"onLink"})", "{broken"});
+    // The link comes when its exchange ends.
+    ASSERT_TRUE(test::eventuallyPumped([&] { return !main.scripts.empty(); }));
     ASSERT_EQ(main.scripts.size(), 1u);
     const std::string &script = main.scripts[0];
     ASSERT_TRUE(script.starts_with("onLink(123,{") && script.ends_with("});")) << script;
@@ -188,8 +194,8 @@ TEST(Queries, LinkRequestNeedsBothIdsAndItsOwnArgument) {
               std::string::npos)
         << script;
     EXPECT_EQ(main.api.requests().at(0).query,
-              "auctionid=123&adzoneid=" + main.session->provisioning().adzoneId() +
-                  "&siteid=" + main.session->provisioning().siteId() +
+              "auctionid=123&adzoneid=" + main.session->provisioning().adzoneId +
+                  "&siteid=" + main.session->provisioning().siteId +
                   "&_tb_token_=" + main.login.token + "&scenes=1");
 }
 

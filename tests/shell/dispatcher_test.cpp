@@ -56,7 +56,7 @@ TEST(CommandDispatch, RepliesReachTheCallerThroughTable) {
     EXPECT_EQ(main.mailbox.readTextUtf8(Slot::ArgText), "连衣裙");
 }
 
-TEST(CommandDispatch, UnhandledOrFailingCommandLeavesThePreviousReply) {
+TEST(CommandDispatch, UnhandledOrFailingCommandAnswersNothingStale) {
     MainSide main;
     const std::string logPath = main.env.root() / "error.log";
     setenv("VORLANE_LOG", logPath.c_str(), 1);
@@ -73,7 +73,10 @@ TEST(CommandDispatch, UnhandledOrFailingCommandLeavesThePreviousReply) {
                                          b.call(commandNamed("hOpenDir"), {})};
     });
     unsetenv("VORLANE_LOG");
-    EXPECT_EQ(results, (std::vector<BridgeResult>{"earlier reply", "earlier reply", 5, 0}));
+    // The page never reads an earlier answer as its own; the mailbox keeps it.
+    EXPECT_EQ(results, (std::vector<BridgeResult>{"", "", 0, 0}));
+    EXPECT_EQ(main.mailbox.readTextUtf8(Slot::RetText), "earlier reply");
+    EXPECT_EQ(main.mailbox.numValue(), 5);
     std::stringstream log;
     log << std::ifstream(logPath).rdbuf();
     EXPECT_NE(log.str().find("command 9129: image host unreachable"), std::string::npos)
