@@ -12,7 +12,8 @@ namespace vorlane::test {
 // running when the object goes away.
 class ChildProcess {
 public:
-    explicit ChildProcess(std::vector<std::string> argv);
+    // With stderrPath, the child's standard error goes to that file.
+    explicit ChildProcess(std::vector<std::string> argv, const std::string &stderrPath = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -35,7 +36,9 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout) {
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        struct timespec pause {0, 20'000'000};
+        struct timespec pause {
+            0, 20'000'000
+        };
         nanosleep(&pause, nullptr);
     }
     return true;
