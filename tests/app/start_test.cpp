@@ -92,6 +92,10 @@ const Refusal kRefusals[] = {
      "lock file"},
 };
 
+void PrintTo(const Refusal &refusal, std::ostream *out) {
+    *out << refusal.name;
+}
+
 class StartRefusal : public Start, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(StartRefusal, SaysWhyOnStandardErrorAndInTheLog) {

@@ -1,5 +1,7 @@
 #include "tests/support/x11_probe.hpp"
 
+#include <cstdio>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,9 +49,23 @@ std::string utf8Title(Display *d, Window window) {
 
 } // namespace
 
+namespace {
+
+// A window may close between listing the clients and reading its
+// properties (a popup, a dialog): it is then simply not a match, where
+// Xlib's default handler would end the test process.
+int ignoreVanishedWindow(Display *, XErrorEvent *error) {
+    if (error->error_code != BadWindow && error->error_code != BadDrawable)
+        std::fprintf(stderr, "X error %d (request %d)\n", error->error_code, error->request_code);
+    return 0;
+}
+
+} // namespace
+
 X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {
     if (!display_)
         throw std::runtime_error("no X display");
+    XSetErrorHandler(ignoreVanishedWindow);
 }
 
 X11Probe::~X11Probe() {
