@@ -132,8 +132,7 @@ bool trustedAsPlaced(WebKitWebPage *page, WebKitFrame *frame) {
         return false;
     if (webkit_frame_is_main_frame(frame))
         return true;
-    WebKitFrame *top = webkit_web_page_get_main_frame(page);
-    const char *topUri = top ? webkit_frame_get_uri(top) : nullptr;
+    const char *topUri = webkit_web_page_get_uri(page); // the main frame's document
     return topUri && state->origins.allows(topUri);
 }
 
