@@ -17,6 +17,10 @@ public:
     // taken at all.
     static std::optional<InstanceGuard> acquire();
     static std::optional<InstanceGuard> acquireIn(const std::string &folder);
+    // The same, saying why not: another main process holds it (busy set),
+    // or the lock file cannot be had.
+    static std::optional<InstanceGuard> acquireIn(const std::string &folder, std::string &why,
+                                                  bool &busy);
 
     void release() { lock_.reset(); }
 

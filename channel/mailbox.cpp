@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,73 @@ std::optional<Mailbox> Mailbox::open() {
     if (!folder)
         return std::nullopt;
     return openIn(*folder);
+}
+
+namespace {
+
+bool isAlive(uint32_t pid) {
+    return pid != 0 && pid <= INT32_MAX &&
+           (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+std::string describeFile(int fd, const std::string &path) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return path + ": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode))
+        return path + " is not a regular file";
+    if (st.st_uid != getuid())
+        return path + " belongs to another user";
+    return path + " has the wrong size";
+}
+
+} // namespace
+
+std::optional<Mailbox> Mailbox::openFresh(const std::string &folder, std::string &why) {
+    const std::string path = folder + "/" + kMailboxName;
+    UniqueFd fd = openExisting(path);
+    int openError = fd ? 0 : errno;
+    struct stat st {};
+    // Left by an older or crashed build: ours to replace, not a reason to stop.
+    if (fd && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+        static_cast<std::size_t>(st.st_size) != layout::kSize) {
+        fd.reset();
+        if (unlink(path.c_str()) != 0) {
+            why = "cannot replace the mailbox " + path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        openError = ENOENT;
+    }
+    if (!fd && openError == ELOOP) {
+        why = "the mailbox " + path + " is a symbolic link";
+        return std::nullopt;
+    }
+    if (!fd && openError != ENOENT) {
+        why = "cannot open the mailbox " + path + ": " + std::strerror(openError);
+        return std::nullopt;
+    }
+    if (!fd) {
+        createIfMissing(folder, path);
+        fd = openExisting(path);
+        if (!fd) {
+            why = "cannot create the mailbox " + path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    if (!isOurBlock(fd.get())) {
+        why = "the mailbox " + describeFile(fd.get(), path);
+        return std::nullopt;
+    }
+    auto box = openIn(folder);
+    if (!box) {
+        why = "cannot map the mailbox " + path;
+        return std::nullopt;
+    }
+    const uint32_t peer = box->peerWnd();
+    std::memset(box->base_, 0, layout::kSize);
+    if (isAlive(peer))
+        box->setPeerWnd(peer);
+    return box;
 }
 
 std::optional<Mailbox> Mailbox::openIn(const std::string &folder) {

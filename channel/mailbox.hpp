@@ -35,6 +35,11 @@ public:
     // does not exist yet. Empty when it cannot be mapped.
     static std::optional<Mailbox> open();
     static std::optional<Mailbox> openIn(const std::string &folder);
+    // For the main process, once it holds the instance guard: the mailbox
+    // emptied of any earlier run's content (a peer that is still running
+    // stays registered), a file of the wrong size that the user owns made
+    // anew. Empty, with the reason in why, when it cannot be had.
+    static std::optional<Mailbox> openFresh(const std::string &folder, std::string &why);
 
     Mailbox(Mailbox &&other) noexcept;
     Mailbox &operator=(Mailbox &&other) noexcept;
@@ -48,7 +53,9 @@ public:
     // Only companion programs register here; tests play that part.
     void setPeerWnd(uint32_t handle) { store32(mailbox_layout::kPeerWnd, handle); }
     int32_t numValue() const { return static_cast<int32_t>(load32(mailbox_layout::kNumValue)); }
-    void setNumValue(int32_t value) { store32(mailbox_layout::kNumValue, static_cast<uint32_t>(value)); }
+    void setNumValue(int32_t value) {
+        store32(mailbox_layout::kNumValue, static_cast<uint32_t>(value));
+    }
 
     // The text writer: clears the slot, then copies the text in. A text longer
     // than the slot allows is cut at 100000 units, never inside a surrogate pair.

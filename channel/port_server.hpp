@@ -39,26 +39,48 @@ class PortServer {
 public:
     using Handler = std::function<void(wire::Message &&, PendingReply)>;
 
+    // What misbehaving clients may hold of this process. Replies are never
+    // written blocking: they queue per connection, and a connection whose
+    // unread replies pass maxQueuedReplies is dropped. Frames not yet whole
+    // may hold maxPendingInput bytes over all connections; the connection
+    // that goes past it is dropped.
+    struct Limits {
+        std::size_t maxQueuedReplies = wire::kReplyHeaderSize + std::size_t{wire::kMaxPayload};
+        std::size_t maxPendingInput = std::size_t{wire::kMaxPayload} + (32u << 20);
+    };
+
     // Empty when the port cannot be bound (no runtime folder, another live
     // owner of the same handle).
     static std::unique_ptr<PortServer> listen(uint32_t handle, Handler handler);
+    static std::unique_ptr<PortServer> listen(uint32_t handle, Handler handler, Limits limits);
     ~PortServer();
     PortServer(const PortServer &) = delete;
     PortServer &operator=(const PortServer &) = delete;
 
     uint32_t handle() const { return handle_; }
 
+    // Bytes of frames not yet whole, over all connections.
+    std::size_t pendingInput() const;
+
+    struct Shared; // with the connections
+
 private:
-    PortServer(uint32_t handle, int fd, std::string path, Handler handler);
+    PortServer(uint32_t handle, int fd, std::string path, Handler handler, Limits limits);
     static gboolean onAcceptReady(gint fd, GIOCondition condition, gpointer self);
+    static gboolean onAcceptPauseOver(gpointer self);
     void accept();
 
     uint32_t handle_;
     int listenFd_;
     std::string path_;
-    std::shared_ptr<Handler> handler_;
+    std::shared_ptr<Shared> shared_;
     unsigned sourceId_ = 0;
+    unsigned pauseId_ = 0;
     std::vector<std::weak_ptr<PortConnection>> connections_;
 };
+
+// Removes the port-H sockets in folder that no process listens on any more
+// (left by processes that died); live ports and other files stay.
+void removeStalePorts(const std::string &folder);
 
 } // namespace vorlane

@@ -1,5 +1,6 @@
 #include "channel/trusted_origin.hpp"
 
+#include <cstdlib>
 #include <glib.h>
 #include <memory>
 
@@ -46,10 +47,16 @@ bool hasDotSegment(std::string_view path) {
     return false;
 }
 
+// The path with every link resolved; empty when it does not exist.
+std::string realPath(const std::string &path) {
+    std::unique_ptr<char, decltype(&free)> resolved(::realpath(path.c_str(), nullptr), free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
 } // namespace
 
 TrustedOrigins::TrustedOrigins(std::string bundleFolder, std::string_view siteUrl)
-    : bundleFolder_(std::move(bundleFolder)) {
+    : bundleFolder_(bundleFolder.empty() ? std::string() : realPath(bundleFolder)) {
     while (bundleFolder_.size() > 1 && bundleFolder_.back() == '/')
         bundleFolder_.pop_back();
     if (auto site = parse(siteUrl); site && g_uri_get_host(site.get())) {
@@ -65,8 +72,15 @@ bool TrustedOrigins::isBundlePage(std::string_view frameUri) const {
         return false;
     const std::string path = g_uri_get_path(uri.get());
     const std::string host = lower(g_uri_get_host(uri.get()));
-    return !bundleFolder_.empty() && (host.empty() || host == "localhost") &&
-           path.starts_with(bundleFolder_ + "/") && !hasDotSegment(path);
+    if (bundleFolder_.empty() || !(host.empty() || host == "localhost") || hasDotSegment(path))
+        return false;
+    // Compared as real paths, as the folder is: a linked bundle folder (as
+    // packages lay out data) is still the bundle, a link inside it to
+    // elsewhere is not.
+    char *unescaped = g_uri_unescape_string(path.c_str(), nullptr);
+    const std::string real = unescaped ? realPath(unescaped) : std::string();
+    g_free(unescaped);
+    return real.starts_with(bundleFolder_ + "/");
 }
 
 bool TrustedOrigins::allows(std::string_view frameUri) const {

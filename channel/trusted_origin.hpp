@@ -5,8 +5,9 @@
 namespace vorlane {
 
 // Which frames may see the script bridge: pages of the installed bundle
-// (file: URLs inside the "skin" folder) and the maker's site (same scheme,
-// host and port). Everything else, remote or local, does not.
+// (file: URLs whose real path is inside the real path of the "skin" folder)
+// and the maker's site (same scheme, host and port). Everything else,
+// remote or local, does not.
 class TrustedOrigins {
 public:
     TrustedOrigins(std::string bundleFolder, std::string_view siteUrl);
@@ -16,7 +17,7 @@ public:
     bool isBundlePage(std::string_view frameUri) const;
 
 private:
-    std::string bundleFolder_; // absolute, without a trailing slash
+    std::string bundleFolder_; // the real path, without a trailing slash
     std::string siteScheme_;
     std::string siteHost_;
     int sitePort_ = -1;

@@ -11,9 +11,13 @@
 namespace vorlane::sheet {
 
 Expected<FileBytes> FileBytes::load(const std::filesystem::path &path, size_t maxBytes) {
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO would hold open() until a writer comes.
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (!file || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return ReadError::CannotOpen;
+    const int flags = fcntl(file.get(), F_GETFL);
+    if (flags == -1 || fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
         return ReadError::CannotOpen;
     const auto size = static_cast<uint64_t>(info.st_size);
     if (size > maxBytes)

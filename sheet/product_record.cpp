@@ -72,6 +72,21 @@ std::string productRecord(const Worksheet &sheet, ExportLayout layout, uint32_t 
     return out;
 }
 
+size_t productListSize(const Worksheet &sheet, size_t stopAfter) {
+    const uint32_t last = sheet.lastRow();
+    size_t size = 2; // the brackets
+    if (last == 0)
+        return size;
+    const ExportLayout layout = detectLayout(sheet);
+    std::string record;
+    for (uint32_t row = 1; row <= last && size <= stopAfter; ++row) {
+        record.clear();
+        appendRecord(record, sheet, layout, row);
+        size += record.size() + (row > 1 ? 1 : 0);
+    }
+    return size;
+}
+
 std::string productList(const Worksheet &sheet) {
     const uint32_t last = sheet.lastRow();
     if (last == 0)

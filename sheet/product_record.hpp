@@ -25,4 +25,9 @@ std::string productRecord(const Worksheet &sheet, ExportLayout layout, uint32_t 
 // Rows 1 to the last row as a list of records, "[]" when there are none.
 std::string productList(const Worksheet &sheet);
 
+// The size productList would have, counted a record at a time without
+// building the list; once past stopAfter the count stops there and is
+// only known to be larger.
+size_t productListSize(const Worksheet &sheet, size_t stopAfter);
+
 } // namespace vorlane::sheet

@@ -53,7 +53,7 @@ Expected<Worksheet> readLoadedWorkbook(FileBytes file, const ReadLimits &limits)
     if (!stream)
         return stream.error();
     file.release();
-    return readBiffStream(*stream);
+    return readBiffStream(*stream, limits);
 }
 
 } // namespace
@@ -62,10 +62,12 @@ Status Workbook::read(const ReadLimits &limits) {
     auto file = FileBytes::load(fileName_, limits.maxFileBytes);
     if (!file)
         return file.error();
+    const size_t fileBytes = file->bytes().size();
     auto sheet = readLoadedWorkbook(std::move(*file), limits);
     if (!sheet)
         return sheet.error();
     sheet_ = std::move(*sheet);
+    fileBytes_ = fileBytes;
     return ok();
 }
 

@@ -31,9 +31,12 @@ public:
     Status read(const ReadLimits &limits = {});
 
     const Worksheet &firstSheet() const { return sheet_; }
+    // The size of the file the content was read from.
+    size_t fileBytes() const { return fileBytes_; }
 
 private:
     std::filesystem::path fileName_;
+    size_t fileBytes_ = 0;
     Worksheet sheet_;
 };
 

@@ -17,6 +17,10 @@ bool before(const Cell &a, const Cell &b) {
 void Worksheet::push(Cell cell) {
     if (cell.col >= kMaxColumns)
         return;
+    if (cells_.size() >= maxCells_) {
+        cellsOverflowed_ = true;
+        return;
+    }
     if (!cells_.empty() && !before(cells_.back(), cell))
         ordered_ = false;
     cells_.push_back(cell);

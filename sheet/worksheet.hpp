@@ -41,6 +41,14 @@ public:
     void setBoolean(uint32_t row, uint32_t col, bool value);
     void setError(uint32_t row, uint32_t col);
 
+    // Bounds the cells and strings kept: a workbook past them is marked
+    // overflowed and stops growing, rather than taking all memory.
+    void limitEntries(size_t maxCells, size_t maxStrings) {
+        maxCells_ = maxCells;
+        strings_.limitEntries(maxStrings);
+    }
+    bool overflowed() const { return cellsOverflowed_ || strings_.overflowed(); }
+
     // Puts the cells in row and column order, the last write of a cell
     // winning; call once after reading, before any lookup.
     void finish();
@@ -72,6 +80,8 @@ private:
     StringPool strings_;
     std::vector<Cell> cells_;
     bool ordered_ = true;
+    size_t maxCells_ = SIZE_MAX;
+    bool cellsOverflowed_ = false;
 };
 
 } // namespace vorlane::sheet

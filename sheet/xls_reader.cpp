@@ -265,8 +265,9 @@ void SheetReader::formula(uint16_t row, uint16_t col, uint16_t xf, ByteReader &i
 
 } // namespace
 
-Expected<Worksheet> readBiffStream(Bytes stream) {
+Expected<Worksheet> readBiffStream(Bytes stream, const ReadLimits &limits) {
     Worksheet sheet;
+    sheet.limitEntries(limits.maxCells, limits.maxStrings);
     RecordReader globalsRecords(stream, 0);
     auto globals = readGlobals(globalsRecords, sheet);
     if (!globals)
@@ -278,6 +279,8 @@ Expected<Worksheet> readBiffStream(Bytes stream) {
     if (!bof || !bofVersion(*bof) || bofType(*bof) != kWorksheetBof)
         return ReadError::Corrupt;
     SheetReader(*globals, sheet).read(records);
+    if (sheet.overflowed())
+        return ReadError::TooLarge;
     sheet.finish();
     return sheet;
 }
@@ -286,7 +289,7 @@ Expected<Worksheet> readXls(Bytes document, const ReadLimits &limits) {
     auto stream = readWorkbookStream(document, limits.maxInflatedBytes);
     if (!stream)
         return stream.error();
-    return readBiffStream(*stream);
+    return readBiffStream(*stream, limits);
 }
 
 } // namespace vorlane::sheet

@@ -13,6 +13,6 @@ Expected<Worksheet> readXls(Bytes document, const ReadLimits &limits = {});
 
 // The same from the workbook stream itself (tests and fuzzing reach the
 // record reader directly this way).
-Expected<Worksheet> readBiffStream(Bytes stream);
+Expected<Worksheet> readBiffStream(Bytes stream, const ReadLimits &limits = {});
 
 } // namespace vorlane::sheet

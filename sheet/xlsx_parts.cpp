@@ -62,6 +62,7 @@ public:
         if (capturing_)
             raw_ += data;
     }
+    bool full() const override { return pool_.overflowed(); }
 
 private:
     StringPool &pool_;

@@ -24,16 +24,21 @@ Expected<Worksheet> readXlsx(Bytes package, const ReadLimits &limits) {
     }
 
     Worksheet sheet;
+    sheet.limitEntries(limits.maxCells, limits.maxStrings);
     size_t sharedCount = 0;
     if (!layout->sharedStrings.empty() && zip->locate(layout->sharedStrings)) {
         auto count = readXlsxSharedStrings(*zip, layout->sharedStrings, budget, sheet.strings());
         if (!count)
             return count.error();
         sharedCount = *count;
+        if (sheet.overflowed())
+            return ReadError::TooLarge;
     }
     const SheetContext context{sharedCount, layout->date1904 ? &dateXf : nullptr};
     if (auto status = readXlsxSheet(*zip, layout->sheet, budget, context, sheet); !status)
         return status.error();
+    if (sheet.overflowed())
+        return ReadError::TooLarge;
     sheet.finish();
     return sheet;
 }

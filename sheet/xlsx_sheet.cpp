@@ -43,6 +43,7 @@ class SheetHandler : public XmlHandler {
 public:
     SheetHandler(const SheetContext &context, Worksheet &sheet)
         : context_(context), sheet_(sheet) {}
+    bool full() const override { return sheet_.overflowed(); }
 
     void start(std::string_view name, const char **attributes) override;
     void end(std::string_view name) override;

@@ -70,6 +70,8 @@ Status parseXmlPart(const ZipArchive &zip, const std::string &path, InflateBudge
             return n.error();
         if (XML_ParseBuffer(parser.get(), static_cast<int>(*n), *n == 0) == XML_STATUS_ERROR)
             return ReadError::Corrupt;
+        if (handler.full())
+            return ReadError::TooLarge;
         if (*n == 0)
             return ok();
     }

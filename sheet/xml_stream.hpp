@@ -15,6 +15,8 @@ public:
     virtual void start(std::string_view name, const char **attributes) = 0;
     virtual void end(std::string_view name) = 0;
     virtual void text(std::string_view) {}
+    // True once the handler will take no more: parsing ends as too large.
+    virtual bool full() const { return false; }
 };
 
 // A name without its namespace prefix.

@@ -3,7 +3,9 @@
 #include "base/app_folders.hpp"
 #include "shell/version.hpp"
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace vorlane {
 
@@ -19,6 +21,28 @@ std::string canonical(const std::string &path) {
     std::error_code error;
     auto resolved = std::filesystem::weakly_canonical(path, error);
     return error ? path : resolved.string();
+}
+
+bool hasRenderNode() {
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().starts_with("renderD"))
+            return true;
+    return false;
+}
+
+// Compositing without a GPU renders in software and costs each web process
+// some 60 MB under X11; the pages need none of it. VORLANE_COMPOSITING=on
+// or off overrides the guess (for measuring).
+WebKitHardwareAccelerationPolicy accelerationPolicy() {
+    const char *forced = std::getenv("VORLANE_COMPOSITING");
+    const std::string_view choice = forced ? forced : "";
+    if (choice == "on")
+        return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+    if (choice == "off")
+        return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+    return hasRenderNode() ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                           : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 }
 
 WebKitWebContext *newContext(const HostSettings &hosts, const std::string &cache,
@@ -45,13 +69,20 @@ WebKitWebContext *newContext(const HostSettings &hosts, const std::string &cache
 
 BrowserEnvironment::BrowserEnvironment(const HostSettings &hosts, const AppFolders &folders,
                                        const std::string &extensionFolder)
-    : context_(newContext(hosts, folders.cache, extensionFolder)) {
+    : context_(newContext(hosts, folders.cache, extensionFolder)),
+      trusted_(bundleFolder(), hosts.siteUrl) {
     const std::string agent = userAgent();
+    // Local pages are each an origin of their own: a local file opened in
+    // the program can neither script the bundle's pages nor read files.
+    // Popups without a click are held back per page (see PageHost).
     settings_ = webkit_settings_new_with_settings(
         "user-agent", agent.c_str(), "enable-developer-extras", FALSE,
-        "allow-file-access-from-file-urls", TRUE, "allow-universal-access-from-file-urls", TRUE,
+        "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
         "javascript-can-access-clipboard", TRUE, "javascript-can-open-windows-automatically", TRUE,
-        nullptr);
+        "hardware-acceleration-policy", accelerationPolicy(), nullptr);
+    // The bundle's pages may still read the bundle's own files.
+    for (const std::string &folder : {bundleFolder(), canonical(bundleFolder())})
+        readableFolders_.push_back("file://" + folder + "/*");
 }
 
 BrowserEnvironment::~BrowserEnvironment() {
@@ -60,8 +91,23 @@ BrowserEnvironment::~BrowserEnvironment() {
 }
 
 GtkWidget *BrowserEnvironment::newView(WebKitUserContentManager *scripts) const {
-    return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
-                                   settings_, "user-content-manager", scripts, nullptr));
+    GtkWidget *view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
+                                settings_, "user-content-manager", scripts, nullptr));
+    allowBundleReads(WEBKIT_WEB_VIEW(view));
+    return view;
+}
+
+void BrowserEnvironment::allowBundleReads(WebKitWebView *view) const {
+    std::vector<const char *> patterns;
+    for (const std::string &pattern : readableFolders_)
+        patterns.push_back(pattern.c_str());
+    patterns.push_back(nullptr);
+    webkit_web_view_set_cors_allowlist(view, patterns.data());
+}
+
+bool BrowserEnvironment::mayOpenPopupsUnasked(const std::string &uri) const {
+    return trusted_.allows(uri);
 }
 
 } // namespace vorlane

@@ -1,8 +1,10 @@
 #pragma once
 #include "base/app_folders.hpp"
+#include "channel/trusted_origin.hpp"
 #include "shell/host_settings.hpp"
 
 #include <string>
+#include <vector>
 #include <webkit2/webkit2.h>
 
 namespace vorlane {
@@ -25,10 +27,17 @@ public:
     // A new view in this context with the shared settings (a floating ref),
     // running the given user scripts.
     GtkWidget *newView(WebKitUserContentManager *scripts) const;
+    // Lets the pages of a view read the bundle's files (and no others).
+    void allowBundleReads(WebKitWebView *view) const;
+    // Whether a page at this address may open popups without a click:
+    // only the bundle's pages and the maker's site.
+    bool mayOpenPopupsUnasked(const std::string &uri) const;
 
 private:
     WebKitWebContext *context_ = nullptr;
     WebKitSettings *settings_ = nullptr;
+    TrustedOrigins trusted_;
+    std::vector<std::string> readableFolders_;
 };
 
 } // namespace vorlane

@@ -206,9 +206,18 @@ gboolean PageHost::contextMenu(WebKitWebView *, WebKitContextMenu *menu, GdkEven
     return FALSE;
 }
 
-GtkWidget *PageHost::createPopup(WebKitWebView *view, WebKitNavigationAction *, gpointer) {
+GtkWidget *PageHost::createPopup(WebKitWebView *view, WebKitNavigationAction *action,
+                                 gpointer data) {
+    auto *self = static_cast<PageHost *>(data);
+    // Other pages get a popup only for a click of the user's.
+    const char *uri = webkit_web_view_get_uri(view);
+    if (!webkit_navigation_action_is_user_gesture(action) &&
+        !self->browser_.mayOpenPopupsUnasked(uri ? uri : ""))
+        return nullptr;
     // Popups open in a window of their own, never as a page of the control.
-    return openPopupWindow(view);
+    GtkWidget *popup = openPopupWindow(view);
+    self->browser_.allowBundleReads(WEBKIT_WEB_VIEW(popup));
+    return popup;
 }
 
 gboolean PageHost::buttonPressed(GtkWidget *, GdkEventButton *event, gpointer data) {

@@ -8,8 +8,8 @@
 namespace sweeper {
 
 void end_processes(std::string_view family_name) {
-    for (pid_t pid : find_processes("/proc", family_name, ::getpid()))
-        ::kill(pid, SIGKILL); // failures (other users' processes, already gone) are ignored
+    for (pid_t pid : find_processes("/proc", family_name, ::getpid(), ::getuid()))
+        ::kill(pid, SIGKILL); // failures (already gone) are ignored
 }
 
 } // namespace sweeper

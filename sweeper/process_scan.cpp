@@ -38,6 +38,30 @@ std::optional<std::string> read_comm_at(int dir_fd, const std::string &path) {
     return comm;
 }
 
+// The real user id from the "Uid:" line of a status file.
+std::optional<uid_t> read_real_uid_at(int dir_fd, const std::string &path) {
+    UniqueFd fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return std::nullopt;
+    char buf[4096];
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n <= 0)
+        return std::nullopt;
+    const std::string_view status(buf, static_cast<size_t>(n));
+    constexpr std::string_view kUid = "\nUid:";
+    auto at = status.find(kUid);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    at = status.find_first_not_of(" \t", at + kUid.size());
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    uid_t uid = 0;
+    auto [end, ec] = std::from_chars(status.data() + at, status.data() + status.size(), uid);
+    if (ec != std::errc() || end == status.data() + at)
+        return std::nullopt;
+    return uid;
+}
+
 std::optional<pid_t> parse_pid(std::string_view name) {
     pid_t pid = 0;
     auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
@@ -58,7 +82,7 @@ std::optional<std::string> executable_name(int proc_fd, std::string_view pid) {
 }
 
 std::vector<pid_t> find_processes(const std::string &proc_root, std::string_view family_name,
-                                  pid_t self) {
+                                  pid_t self, uid_t owner) {
     std::vector<pid_t> found;
     UniqueFd proc_fd(::open(proc_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!proc_fd)
@@ -73,7 +97,11 @@ std::vector<pid_t> find_processes(const std::string &proc_root, std::string_view
             continue;
         // A process may end between listing and reading; it is then simply skipped.
         auto name = executable_name(proc_fd.get(), entry->d_name);
-        if (name && exe_name_matches(*name, family_name))
+        if (!name || !exe_name_matches(*name, family_name))
+            continue;
+        // Run with privileges, the cleaner must still leave other users alone.
+        const auto uid = read_real_uid_at(proc_fd.get(), std::string(entry->d_name) + "/status");
+        if (uid && *uid == owner)
             found.push_back(*pid);
     }
     return found;

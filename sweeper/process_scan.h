@@ -15,8 +15,8 @@ namespace sweeper {
 std::optional<std::string> executable_name(int proc_fd, std::string_view pid);
 
 // Processes under `proc_root` whose executable name contains `family_name`
-// (ignoring case), except `self`.
+// (ignoring case) and whose real user is `owner`, except `self`.
 std::vector<pid_t> find_processes(const std::string &proc_root, std::string_view family_name,
-                                  pid_t self);
+                                  pid_t self, uid_t owner);
 
 } // namespace sweeper

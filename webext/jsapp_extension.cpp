@@ -142,16 +142,40 @@ void install(JSCContext *context, const std::array<Command, N> &commands,
     g_ptr_array_unref(names);
 }
 
+// A frame of a trusted page inside a page that is not (a local file that
+// frames the bundle, say) would hand the bridge to that page.
+bool trustedAsPlaced(WebKitWebPage *page, WebKitFrame *frame) {
+    const char *uri = webkit_frame_get_uri(frame);
+    if (!uri || !state->origins.allows(uri))
+        return false;
+    if (webkit_frame_is_main_frame(frame))
+        return true;
+    const char *topUri = webkit_web_page_get_uri(page); // the main frame's document
+    return topUri && state->origins.allows(topUri);
+}
+
+// A frame sandboxed without allow-same-origin runs with an opaque origin,
+// which may not even read its cookies: it is not the trusted page.
+bool hasOwnOrigin(JSCContext *context) {
+    constexpr const char *kProbe = "(function () { try { void document.cookie; return true; } "
+                                   "catch (e) { return false; } })()";
+    GRef<JSCValue> result(jsc_context_evaluate(context, kProbe, -1));
+    const bool own = result && jsc_value_to_boolean(result.get());
+    jsc_context_clear_exception(context);
+    return own;
+}
+
 void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *page, WebKitFrame *frame,
                            gpointer) {
-    const char *uri = webkit_frame_get_uri(frame);
-    if (!state || !uri || !state->origins.allows(uri))
+    if (!state || !trustedAsPlaced(page, frame))
         return;
     GRef<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+    if (!hasOwnOrigin(context.get()))
+        return;
     const guint64 id = webkit_web_page_get_id(page);
     install(context.get(), kCommands, "TApp", id);
     // The local store is the program's own: the maker's site does not get it.
-    if (state->origins.isBundlePage(uri))
+    if (state->origins.isBundlePage(webkit_frame_get_uri(frame)))
         install(context.get(), kStoreCommands, kStoreGlobal, id);
 }
 

@@ -2,6 +2,8 @@
 #include "channel/integer_text.hpp"
 #include "channel/trusted_origin.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace vorlane {
@@ -34,33 +36,57 @@ TEST(IntegerText, RunTimeConversionRules) {
 }
 
 TEST(TrustedOrigins, OnlyTheBundleAndTheMakersSite) {
-    const TrustedOrigins origins("/opt/vorlane/skin/", "http://127.0.0.2:8080");
+    // Real files: the bundle's pages are told by their real paths.
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/vorlane-origins-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    for (const char *file :
+         {"skin/top/index.html", "skin/a b.html", "skinny/page.html", "secret.html", "page.html"}) {
+        fs::create_directories((root / file).parent_path());
+        std::ofstream(root / file) << "";
+    }
+    fs::create_directory_symlink(root / "skin", root / "linked-skin"); // as packages lay out data
+    fs::create_symlink(root / "secret.html", root / "skin/out.html");  // a link out of the bundle
+    const std::string r = "file://" + root.string();
+
+    const TrustedOrigins origins((root / "skin/").string(), "http://127.0.0.2:8080");
+    const TrustedOrigins linked((root / "linked-skin").string(), "http://127.0.0.2:8080");
     const struct {
-        const char *uri;
+        std::string uri;
         bool allowed;
     } cases[] = {
-        {"file:///opt/vorlane/skin/top/index.html", true},
-        {"file:///opt/vorlane/skin/a%20b.html", true},
+        {r + "/skin/top/index.html", true},
+        {r + "/skin/a%20b.html", true},
+        {r + "/linked-skin/top/index.html", true},
+        {"file://localhost" + root.string() + "/skin/top/index.html", true},
         {"http://127.0.0.2:8080/index.php/vorlane/login", true},
         {"HTTP://127.0.0.2:8080/x", true},
         {"http://127.0.0.2:8081/", false},
         {"https://127.0.0.2:8080/", false},
         {"http://127.0.0.3:8080/", false},
         {"http://127.0.0.2.evil.example:8080/", false},
-        {"file:///opt/vorlane/skinny/page.html", false},
-        {"file:///opt/vorlane/skin/../secret.html", false},
-        {"file:///opt/vorlane/skin/top/%2E%2E/%2E%2E/x.html", false},
-        {"file:///tmp/page.html", false},
+        {r + "/skinny/page.html", false},
+        {r + "/skin/../secret.html", false},
+        {r + "/skin/top/%2E%2E/%2E%2E/secret.html", false},
+        {r + "/skin/out.html", false},
+        {r + "/skin/missing.html", false},
+        {r + "/page.html", false},
+        {"file://otherhost" + root.string() + "/skin/top/index.html", false},
         {"about:blank", false},
         {"data:text/html,hi", false},
         {"not a uri", false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(origins.allows(c.uri), c.allowed) << c.uri;
+        EXPECT_EQ(linked.allows(c.uri), c.allowed) << c.uri << " (bundle named by its link)";
+    }
 
     const TrustedOrigins defaultPort("/s", "https://www.example.com");
     EXPECT_TRUE(defaultPort.allows("https://www.example.com:443/a"));
     EXPECT_FALSE(defaultPort.allows("http://www.example.com/a"));
+    EXPECT_FALSE(TrustedOrigins("/no/such/folder", "").allows("file:///no/such/folder/a.html"));
+    fs::remove_all(root);
 }
 
 TEST(Utf16, ConversionBothWays) {

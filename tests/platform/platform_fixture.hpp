@@ -59,6 +59,10 @@ struct PlatformSide {
         return std::get<int32_t>(call(name, std::move(argument)));
     }
 
+    static bool ready(const std::future<BridgeResult> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+
     std::future<BridgeResult> callLater(std::string_view name, BridgeArgument argument,
                                         std::function<void()> first = {}) {
         const Command &command = commandNamed(name);

@@ -46,7 +46,10 @@ pid_t spawn(const std::vector<std::string> &argv, char *const *envp, FileActions
 } // namespace
 
 ChildProcess::ChildProcess(std::vector<std::string> argv)
-    : ChildProcess(Launch{std::move(argv), std::nullopt, {}, {}}) {}
+    : ChildProcess(Launch{std::move(argv), std::nullopt, {}, {}, {}}) {}
+
+ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string &stderrPath)
+    : ChildProcess(Launch{std::move(argv), std::nullopt, {}, {}, stderrPath}) {}
 
 ChildProcess::ChildProcess(const Launch &launch) {
     FileActions actions;
@@ -54,6 +57,9 @@ ChildProcess::ChildProcess(const Launch &launch) {
         posix_spawn_file_actions_addchdir_np(actions.get(), launch.cwd.c_str());
     if (!launch.stdoutPath.empty())
         posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, launch.stdoutPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!launch.stderrPath.empty())
+        posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, launch.stderrPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (launch.env) {
         auto envp = cStrings(*launch.env);

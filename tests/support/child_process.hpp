@@ -19,10 +19,13 @@ public:
         std::optional<std::vector<std::string>> env;
         std::string cwd;        // empty: the test's own
         std::string stdoutPath; // empty: the test's own
+        std::string stderrPath; // empty: the test's own
     };
 
     // With this process's environment, folder and output.
     explicit ChildProcess(std::vector<std::string> argv);
+    // With stderrPath, the child's standard error goes to that file.
+    ChildProcess(std::vector<std::string> argv, const std::string &stderrPath);
     explicit ChildProcess(const Launch &launch);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;

@@ -1,5 +1,7 @@
 #include "tests/support/x11_probe.hpp"
 
+#include <cstdio>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -58,6 +60,7 @@ std::string utf8Title(Display *d, Window window) {
 }
 
 } // namespace
+
 
 X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {
     if (!display_)

@@ -12,18 +12,27 @@ namespace fs = std::filesystem;
 using vorlane::test::TempDir;
 using vorlane::test::writeFile;
 
-// A /proc look-alike: numbered folders with an exe link and a comm file.
+constexpr uid_t kUser = 1000;
+
+// A /proc look-alike: numbered folders with an exe link, a comm file and a
+// status file naming the real, effective, saved and file-system user.
 class FakeProc : public ::testing::Test {
 protected:
-    void add(const std::string &pid, const char *exe, const char *comm) {
+    void add(const std::string &pid, const char *exe, const char *comm,
+             const char *uids = "1000\t1000\t1000\t1000") {
         fs::create_directories(proc() / pid);
         if (exe)
             fs::create_symlink(exe, proc() / pid / "exe");
         if (comm)
             writeFile(proc() / pid / "comm", std::string(comm) + "\n");
+        if (uids)
+            writeFile(proc() / pid / "status", std::string("Name:\t") + (comm ? comm : "") +
+                                                    "\nUmask:\t0022\nState:\tS (sleeping)\n"
+                                                    "Uid:\t" +
+                                                    uids + "\nGid:\t100\t100\t100\t100\n");
     }
-    std::vector<pid_t> find(const char *family, pid_t self = 1) {
-        auto pids = sweeper::find_processes(proc(), family, self);
+    std::vector<pid_t> find(const char *family, pid_t self = 1, uid_t owner = kUser) {
+        auto pids = sweeper::find_processes(proc(), family, self, owner);
         std::sort(pids.begin(), pids.end());
         return pids;
     }
@@ -56,8 +65,21 @@ TEST_F(FakeProc, NeverFindsItself) {
     EXPECT_EQ(find("Vorlane", 200), (std::vector<pid_t>{100}));
 }
 
+TEST_F(FakeProc, FindsOnlyTheRealUsersOwnProcesses) {
+    add("100", "/usr/lib/vorlane/Vorlane", "Vorlane");                           // ours
+    add("101", "/usr/lib/vorlane/Vorlane", "Vorlane", "1001\t1001\t1001\t1001"); // another user
+    add("102", "/usr/lib/vorlane/Vorlane", "Vorlane", "0\t0\t0\t0");             // root
+    add("103", "/usr/lib/vorlane/Vorlane", "Vorlane", "1001\t1000\t1000\t1000"); // setuid to us
+    add("104", "/usr/lib/vorlane/Vorlane", "Vorlane", nullptr); // status unreadable
+    add("105", "/usr/lib/vorlane/Vorlane", "Vorlane", "garbage");
+
+    EXPECT_EQ(find("Vorlane"), (std::vector<pid_t>{100}));
+    EXPECT_EQ(find("Vorlane", 1, 0), (std::vector<pid_t>{102})); // run as root: root's only
+    EXPECT_EQ(find("Vorlane", 1, 1001), (std::vector<pid_t>{101, 103}));
+}
+
 TEST(FindProcesses, MissingProcTreeFindsNothing) {
-    EXPECT_TRUE(sweeper::find_processes("/nonexistent/proc", "Vorlane", 1).empty());
+    EXPECT_TRUE(sweeper::find_processes("/nonexistent/proc", "Vorlane", 1, kUser).empty());
 }
 
 } // namespace
