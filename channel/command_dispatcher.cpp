@@ -1,5 +1,7 @@
 #include "channel/command_dispatcher.hpp"
 
+#include "base/app_log.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -70,16 +72,7 @@ gboolean CommandDispatcher::runPosted(gpointer data) {
 }
 
 void appException(uint32_t number, const char *what) noexcept {
-    const char *logPath = std::getenv("VORLANE_LOG");
-    if (!logPath || !*logPath)
-        return;
-    if (FILE *log = std::fopen(logPath, "a")) {
-        const std::time_t now = std::time(nullptr);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-        std::fprintf(log, "%s command %u: %s\n", stamp, number, what);
-        std::fclose(log);
-    }
+    appLog("command " + std::to_string(number) + ": " + what);
 }
 
 } // namespace vorlane
