@@ -38,6 +38,10 @@ LoginWindow::LoginWindow(Settings settings)
     gtk_window_set_type_hint(window(), GDK_WINDOW_TYPE_HINT_DIALOG);
     form_.onResize = [this](int width, int height) { formResize(width, height); };
     g_signal_connect(window(), "delete-event", G_CALLBACK(&LoginWindow::onDelete), this);
+    // The program is ending: the login ends with it.
+    if (settings_.owner)
+        g_signal_connect_swapped(settings_.owner, "hide", G_CALLBACK(&LoginWindow::onOwnerHidden),
+                                 this);
     formCreate();
 }
 
@@ -45,6 +49,8 @@ LoginWindow::~LoginWindow() {
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
     g_signal_handlers_disconnect_by_data(window(), this);
+    if (settings_.owner)
+        g_signal_handlers_disconnect_by_data(settings_.owner, this);
     dropBrowser();
     for (GMainLoop *wait : waits_)
         g_main_loop_quit(wait);
@@ -62,9 +68,8 @@ void LoginWindow::formResize(int width, int height) {
 
 void LoginWindow::formShow() {
     // A new browser at every show: its web process ends with it at the hide.
-    GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                              settings_.context, "settings", webSettings_,
-                                              nullptr));
+    GtkWidget *view = GTK_WIDGET(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", settings_.context, "settings", webSettings_, nullptr));
     browser_ = GTK_WIDGET(g_object_ref_sink(view));
     g_signal_connect(view, "load-changed", G_CALLBACK(&LoginWindow::onLoadChanged), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&LoginWindow::onContextMenu), this);
@@ -175,8 +180,8 @@ void LoginWindow::captured(uint64_t generation, GList *cookies) {
         onCaptured(login);
     // Without the copy the program still works in the user's name; programs
     // outside it see the previous login until the next capture.
-    if (std::string error; !writeRegistryCopy(settings_.registryFolder, login.cookie, login.token,
-                                              error))
+    if (std::string error;
+        !writeRegistryCopy(settings_.registryFolder, login.cookie, login.token, error))
         appException(command::ShowTkLogin, ("registry copy not written: " + error).c_str());
     end(1);
 }
@@ -193,6 +198,10 @@ gboolean LoginWindow::onContextMenu(WebKitWebView *, WebKitContextMenu *, GdkEve
 
 GtkWidget *LoginWindow::onCreate(WebKitWebView *view, WebKitNavigationAction *, gpointer) {
     return openPopupWindow(view);
+}
+
+void LoginWindow::onOwnerHidden(gpointer self) {
+    static_cast<LoginWindow *>(self)->end(2);
 }
 
 gboolean LoginWindow::onDelete(GtkWidget *, GdkEvent *, gpointer self) {

@@ -62,6 +62,7 @@ private:
                                   WebKitHitTestResult *, gpointer);
     static GtkWidget *onCreate(WebKitWebView *view, WebKitNavigationAction *, gpointer);
     static gboolean onDelete(GtkWidget *, GdkEvent *, gpointer self);
+    static void onOwnerHidden(gpointer self);
     static void onCookies(GObject *manager, GAsyncResult *result, gpointer pending);
 
     Settings settings_;

@@ -130,6 +130,11 @@ int LoginEmulator::signIns() const {
     return signIns_;
 }
 
+int LoginEmulator::formsShown() const {
+    std::lock_guard lock(mutex_);
+    return formsShown_;
+}
+
 bool LoginEmulator::signedIn(const httplib::Request &req) const {
     const std::string login = cookieNamed(req.get_header_value("Cookie"), "lgc");
     std::lock_guard lock(mutex_);
@@ -141,6 +146,8 @@ void LoginEmulator::form(const httplib::Request &req, httplib::Response &res) {
     if (signedIn(req))
         return toHome(redirect, res);
     res.set_content(page(redirect, ""), "text/html;charset=UTF-8");
+    std::lock_guard lock(mutex_);
+    ++formsShown_;
 }
 
 void LoginEmulator::signIn(const httplib::Request &req, httplib::Response &res) {

@@ -32,6 +32,7 @@ public:
 
     std::string origin() const;
     int signIns() const;
+    int formsShown() const;
 
 private:
     void form(const httplib::Request &req, httplib::Response &res);
@@ -45,6 +46,7 @@ private:
     mutable std::mutex mutex_;
     std::set<std::string> logins_; // values of "lgc" given out
     int signIns_ = 0;
+    int formsShown_ = 0;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
 };
