@@ -1,6 +1,6 @@
-#include "captured_login.hpp"
+#include "login/captured_login.hpp"
 
-#include <glib.h>
+#include "base/ascii_case.hpp"
 
 namespace vorlane {
 
@@ -10,7 +10,7 @@ CapturedLogin joinCookies(const std::vector<std::pair<std::string, std::string>>
         if (!login.cookie.empty())
             login.cookie += "; ";
         login.cookie += name + "=" + value;
-        if (g_ascii_strcasecmp(name.c_str(), "_tb_token_") == 0)
+        if (equalsIgnoringCase(name, "_tb_token_"))
             login.token = value;
     }
     return login;

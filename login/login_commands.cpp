@@ -1,8 +1,8 @@
-#include "login_commands.hpp"
+#include "login/login_commands.hpp"
 
+#include "channel/command_dispatcher.hpp"
 #include "channel/command_table.hpp"
 #include "platform/login_state.hpp"
-#include "shell/command_dispatcher.hpp"
 
 #include <memory>
 

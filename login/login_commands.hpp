@@ -1,5 +1,5 @@
 #pragma once
-#include "login_window.hpp"
+#include "login/login_window.hpp"
 
 namespace vorlane {
 

@@ -1,10 +1,10 @@
-#include "login_window.hpp"
+#include "login/login_window.hpp"
 
-#include "login_address.hpp"
-#include "registry_copy.hpp"
+#include "login/login_address.hpp"
+#include "login/registry_copy.hpp"
 
+#include "channel/command_dispatcher.hpp"
 #include "channel/command_table.hpp"
-#include "shell/command_dispatcher.hpp"
 #include "shell/popup_window.hpp"
 
 #include <libsoup/soup.h>

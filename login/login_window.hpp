@@ -1,5 +1,5 @@
 #pragma once
-#include "captured_login.hpp"
+#include "login/captured_login.hpp"
 
 #include "shell/skinned_window.hpp"
 

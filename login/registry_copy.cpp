@@ -1,4 +1,6 @@
-#include "registry_copy.hpp"
+#include "login/registry_copy.hpp"
+
+#include "base/gobject_ptr.hpp"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -13,9 +15,6 @@ constexpr const char *kGroup = "HKEY_CURRENT_USER\\Software\\Vorlane";
 
 struct KeyFileDeleter {
     void operator()(GKeyFile *file) const { g_key_file_unref(file); }
-};
-struct ErrorDeleter {
-    void operator()(GError *e) const { g_error_free(e); }
 };
 
 bool privateFolder(const std::string &folder, std::string &error) {
@@ -45,13 +44,12 @@ bool writeRegistryCopy(const std::string &folder, const std::string &cookie,
     g_key_file_set_string(file.get(), kGroup, "cookie", cookie.c_str());
     g_key_file_set_string(file.get(), kGroup, "token", token.c_str());
     gsize length = 0;
-    std::unique_ptr<gchar, decltype(&g_free)> text(g_key_file_to_data(file.get(), &length, nullptr),
-                                                   &g_free);
+    GCharPtr text(g_key_file_to_data(file.get(), &length, nullptr));
     GError *raw = nullptr;
     const bool written =
         g_file_set_contents_full(path.c_str(), text.get(), static_cast<gssize>(length),
                                  G_FILE_SET_CONTENTS_CONSISTENT, 0600, &raw);
-    std::unique_ptr<GError, ErrorDeleter> failure(raw);
+    GErrorPtr failure(raw);
     if (!written)
         error = failure ? failure->message : "cannot write " + path;
     return written;

@@ -1,4 +1,4 @@
-#include "press_memory.hpp"
+#include "shell/press_memory.hpp"
 
 namespace vorlane {
 

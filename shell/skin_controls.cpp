@@ -1,4 +1,4 @@
-#include "skin_controls.hpp"
+#include "shell/skin_controls.hpp"
 
 namespace vorlane {
 

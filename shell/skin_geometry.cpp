@@ -1,6 +1,6 @@
-#include "skin_geometry.hpp"
+#include "shell/skin_geometry.hpp"
 
-#include "skin_controls.hpp"
+#include "shell/skin_controls.hpp"
 
 namespace vorlane {
 

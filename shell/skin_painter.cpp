@@ -1,4 +1,4 @@
-#include "skin_painter.hpp"
+#include "shell/skin_painter.hpp"
 
 #include <numbers>
 #include <pango/pangocairo.h>

@@ -1,6 +1,6 @@
 #pragma once
-#include "skin_controls.hpp"
-#include "skin_geometry.hpp"
+#include "shell/skin_controls.hpp"
+#include "shell/skin_geometry.hpp"
 
 #include <cairo.h>
 #include <memory>

@@ -1,34 +1,34 @@
-#include "skinned_window.hpp"
+#include "shell/skinned_window.hpp"
 
-#include "layout_throttle.hpp"
-#include "press_memory.hpp"
-#include "skin_hit_test.hpp"
+#include "shell/layout_throttle.hpp"
+#include "shell/press_memory.hpp"
+#include "shell/skin_hit_test.hpp"
 
 namespace vorlane {
 
 namespace {
 
-bool edgeOf(HitCode code, GdkWindowEdge &edge) {
+bool edgeOf(WindowArea code, GdkWindowEdge &edge) {
     switch (code) {
-    case HTLEFT:
+    case WindowArea::Left:
         edge = GDK_WINDOW_EDGE_WEST;
         return true;
-    case HTRIGHT:
+    case WindowArea::Right:
         edge = GDK_WINDOW_EDGE_EAST;
         return true;
-    case HTTOP:
+    case WindowArea::Top:
         edge = GDK_WINDOW_EDGE_NORTH;
         return true;
-    case HTBOTTOM:
+    case WindowArea::Bottom:
         edge = GDK_WINDOW_EDGE_SOUTH;
         return true;
-    case HTTOPLEFT:
+    case WindowArea::TopLeft:
         edge = GDK_WINDOW_EDGE_NORTH_WEST;
         return true;
-    case HTBOTTOMLEFT:
+    case WindowArea::BottomLeft:
         edge = GDK_WINDOW_EDGE_SOUTH_WEST;
         return true;
-    case HTBOTTOMRIGHT:
+    case WindowArea::BottomRight:
         edge = GDK_WINDOW_EDGE_SOUTH_EAST;
         return true;
     default:

@@ -1,6 +1,6 @@
 #pragma once
-#include "skin_controls.hpp"
-#include "skin_painter.hpp"
+#include "shell/skin_controls.hpp"
+#include "shell/skin_painter.hpp"
 
 #include <functional>
 #include <gtk/gtk.h>

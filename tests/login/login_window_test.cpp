@@ -1,15 +1,15 @@
 // The login window as a user sees it: the real program under Openbox, a
 // page of the maker's site calling hShowTkLogin, the emulated platform's
 // sign-in pages on a login host of their own.
-#include "login_emulator.hpp"
-#include "platform_emulator.hpp"
+#include "tools/platform_emulator/login_emulator.hpp"
+#include "tools/platform_emulator/platform_emulator.hpp"
 
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
-#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
+#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>

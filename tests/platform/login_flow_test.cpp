@@ -1,7 +1,7 @@
 // The emulated account sign-in over real HTTP: the form, the cookies each
 // host sets, the one-time ticket, and the API accepting exactly that session.
-#include "login_emulator.hpp"
-#include "platform_emulator.hpp"
+#include "tools/platform_emulator/login_emulator.hpp"
+#include "tools/platform_emulator/platform_emulator.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

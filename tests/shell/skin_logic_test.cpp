@@ -221,23 +221,25 @@ TEST(SkinHitTest, BandsOnlyForSizeableWindows) {
     // A window at (100, 50), 491 x 452: right edge pixel 590, bottom 501.
     const struct {
         int x, y;
-        HitCode sizeable;
+        WindowArea sizeable;
     } cases[] = {
-        {104, 300, HTLEFT},       {105, 300, HTCLIENT}, {587, 300, HTRIGHT},
-        {586, 300, HTCLIENT},     {590, 50, HTRIGHT},   {590, 501, HTBOTTOMRIGHT},
-        {100, 50, HTTOPLEFT},     {300, 54, HTTOP},     {300, 498, HTBOTTOM},
-        {100, 501, HTBOTTOMLEFT}, {300, 300, HTCLIENT}, {700, 300, HTNOWHERE},
+        {104, 300, WindowArea::Left},   {105, 300, WindowArea::Client},
+        {587, 300, WindowArea::Right},  {586, 300, WindowArea::Client},
+        {590, 50, WindowArea::Right},   {590, 501, WindowArea::BottomRight},
+        {100, 50, WindowArea::TopLeft}, {300, 54, WindowArea::Top},
+        {300, 498, WindowArea::Bottom}, {100, 501, WindowArea::BottomLeft},
+        {300, 300, WindowArea::Client}, {700, 300, WindowArea::Nowhere},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(skinnedHitTest(true, c.x, c.y, 100, 50, 491, 452), c.sizeable)
             << c.x << "," << c.y;
         const bool inside = c.x < 591 && c.y < 502;
         EXPECT_EQ(skinnedHitTest(false, c.x, c.y, 100, 50, 491, 452),
-                  inside ? HTCLIENT : HTNOWHERE);
+                  inside ? WindowArea::Client : WindowArea::Nowhere);
     }
     // Left of and above the primary monitor: the same bands.
-    EXPECT_EQ(skinnedHitTest(true, -1196, -400, -1200, -400, 491, 452), HTTOPLEFT);
-    EXPECT_EQ(skinnedHitTest(true, -1195, -300, -1200, -400, 491, 452), HTCLIENT);
+    EXPECT_EQ(skinnedHitTest(true, -1196, -400, -1200, -400, 491, 452), WindowArea::TopLeft);
+    EXPECT_EQ(skinnedHitTest(true, -1195, -300, -1200, -400, 491, 452), WindowArea::Client);
 }
 
 TEST(PressMemory, DoubleClickAtTheSamePointWithinTheTime) {

@@ -1,7 +1,7 @@
 // The publisher home page and the end of a sign-in on the home host: the
 // login host sends the browser here with a one-time ticket, and this host
 // sets the account's cookies, as a real sign-in sets them for the home site.
-#include "platform_emulator.hpp"
+#include "tools/platform_emulator/platform_emulator.hpp"
 
 #include <algorithm>
 #include <httplib.h>

@@ -1,6 +1,6 @@
-#include "login_emulator.hpp"
+#include "tools/platform_emulator/login_emulator.hpp"
 
-#include "platform_emulator.hpp"
+#include "tools/platform_emulator/platform_emulator.hpp"
 
 #include <cctype>
 #include <chrono>
