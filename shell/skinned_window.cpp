@@ -172,8 +172,16 @@ void SkinnedWindow::setImage(int index, const std::string &path) {
         images_[static_cast<size_t>(index)] = loadSkinImage(path);
 }
 
+void SkinnedWindow::noteWindowSize() {
+    // Kept distances are taken from the window's size when a control is added.
+    int width = 0, height = 0;
+    gtk_window_get_size(window(), &width, &height);
+    controls_.setWindowSize(width, height);
+}
+
 int SkinnedWindow::addModuleButton(int32_t id, const std::string &caption,
                                    const std::string &imagePath) {
+    noteWindowSize();
     const int index = controls_.addModuleButton(id, caption);
     setImage(index, imagePath);
     return index;
@@ -181,12 +189,14 @@ int SkinnedWindow::addModuleButton(int32_t id, const std::string &caption,
 
 int SkinnedWindow::addButton(int32_t id, const std::string &imagePath, int x, int y, int w, int h,
                              ControlKind kind) {
+    noteWindowSize();
     const int index = controls_.add(kind, id, x, y, w, h);
     setImage(index, imagePath);
     return index;
 }
 
 int SkinnedWindow::addText(const std::string &text, int32_t id, int x, int y, int w, int h) {
+    noteWindowSize();
     const int index = controls_.addText(text, id, x, y, w, h);
     images_.resize(static_cast<size_t>(controls_.count()));
     return index;

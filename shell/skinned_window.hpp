@@ -61,6 +61,7 @@ private:
     void paintControls();
     void redrawControls(const std::vector<int32_t> &indices);
     void setImage(int index, const std::string &path);
+    void noteWindowSize();
     void post(std::function<void()> task);
     void controlUp(int32_t id, int32_t index);
     bool press(const GdkEventButton &event);

@@ -175,6 +175,25 @@ TEST_F(LoginWindow, SignInCapturesTheHomeCookiesAndThePlatformUsesThem) {
     EXPECT_EQ(login.signIns(), 1);
 }
 
+TEST_F(LoginWindow, SignInStandsWhenTheRegistryCopyCannotBeWritten) {
+    // A file where the configuration folder should be: no copy can be made.
+    std::ofstream(fs::path(env.configHome()) / "Vorlane") << "in the way";
+    auto answer = showLogin();
+    const unsigned long dialog = window(kLoginCaption);
+    ASSERT_TRUE(test::eventually([&] { return login.formsShown() == 1; }, 30s))
+        << "no sign-in form";
+    std::this_thread::sleep_for(500ms);
+    x11.type(dialog, "demo\tsecret\n");
+    ASSERT_TRUE(answered(answer, 60s)) << "the sign-in was never captured";
+    EXPECT_EQ(answer.get(), 1);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(env.configHome()) / "Vorlane"));
+    api.clearRequests();
+    EXPECT_EQ(site.evalInPage("return TApp.hGetTkInfo();"), 2);
+    const auto lookups = api.requestsTo("/common/adzone/newSelfAdzone2.json");
+    ASSERT_FALSE(lookups.empty());
+    EXPECT_EQ(lookups[0].header("Cookie"), api.session().cookie);
+}
+
 TEST_F(LoginWindow, TheProgramEndsWhileItIsOpen) {
     auto answer = showLogin(5s); // the page goes with the program: no answer
     ASSERT_NE(window(kLoginCaption), 0u);
