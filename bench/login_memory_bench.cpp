@@ -76,14 +76,16 @@ void measure(const char *when, pid_t root) {
     std::map<std::string, int> kinds;
     for (pid_t pid : tree(root)) {
         std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-        std::string key;
-        long value = 0;
-        std::string unit;
-        while (rollup >> key >> value >> unit) {
+        for (std::string line; std::getline(rollup, line);) {
+            std::istringstream fields(line);
+            std::string key;
+            long kib = 0;
+            if (!(fields >> key >> kib))
+                continue; // the header line
             if (key == "Rss:")
-                rss += value;
+                rss += kib;
             else if (key == "Pss:")
-                pss += value;
+                pss += kib;
         }
         ++kinds[name(pid)];
     }
