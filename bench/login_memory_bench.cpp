@@ -4,6 +4,7 @@
 // RSS and PSS sums from /proc/PID/smaps_rollup; run on a display (the test
 // command's virtual one does).
 #include "tests/support/child_process.hpp"
+#include "tests/support/process_tree.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
 #include "tools/page_server/page_server.hpp"
@@ -14,11 +15,9 @@
 #include "channel/message_port.hpp"
 
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <future>
 #include <map>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -29,52 +28,10 @@ namespace {
 
 constexpr auto kSettle = 8s; // web processes end and memory settles
 
-std::map<pid_t, pid_t> parents() {
-    std::map<pid_t, pid_t> out;
-    DIR *proc = opendir("/proc");
-    while (dirent *entry = proc ? readdir(proc) : nullptr) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
-        const auto close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(text.substr(close + 2));
-        char state;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        out[pid] = parent;
-    }
-    if (proc)
-        closedir(proc);
-    return out;
-}
-
-std::set<pid_t> tree(pid_t root) {
-    const auto parent = parents();
-    std::set<pid_t> members{root};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto &[pid, up] : parent)
-            if (members.contains(up) && members.insert(pid).second)
-                grew = true;
-    }
-    return members;
-}
-
-std::string name(pid_t pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string text;
-    std::getline(comm, text);
-    return text;
-}
-
 void measure(const char *when, pid_t root) {
     long rss = 0, pss = 0;
     std::map<std::string, int> kinds;
-    for (pid_t pid : tree(root)) {
+    for (pid_t pid : test::processTree(root)) {
         std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
         for (std::string line; std::getline(rollup, line);) {
             std::istringstream fields(line);
@@ -87,7 +44,7 @@ void measure(const char *when, pid_t root) {
             else if (key == "Pss:")
                 pss += kib;
         }
-        ++kinds[name(pid)];
+        ++kinds[test::processName(pid)];
     }
     std::string processes;
     for (const auto &[kind, count] : kinds)

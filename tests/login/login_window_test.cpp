@@ -7,6 +7,7 @@
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/process_tree.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
 #include "tools/page_server/page_server.hpp"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -71,6 +73,13 @@ protected:
             << title;
         return found.value_or(0);
     }
+    std::set<pid_t> webProcesses() {
+        std::set<pid_t> found;
+        for (pid_t pid : test::processTree(app->pid()))
+            if (test::processName(pid).starts_with("WebKitWebProces"))
+                found.insert(pid);
+        return found;
+    }
     static bool answered(std::future<json> &answer, std::chrono::seconds within) {
         return answer.wait_for(within) == std::future_status::ready;
     }
@@ -84,6 +93,7 @@ TEST_F(LoginWindow, ShownCentredOverTheMainWindowMovedAndClosed) {
     const unsigned long main = window("禾风淘客助手");
     ASSERT_TRUE(test::eventually([&] { return x11.geometry(main).width == 975; }, 10s));
     const auto owner = x11.geometry(main);
+    const std::set<pid_t> before = webProcesses();
     auto answer = showLogin();
     const unsigned long dialog = window(kLoginCaption);
     ASSERT_NE(dialog, 0u);
@@ -103,6 +113,17 @@ TEST_F(LoginWindow, ShownCentredOverTheMainWindowMovedAndClosed) {
         << std::hex << x11.pixel(shown.x + 100, shown.y + 20);
     EXPECT_EQ(x11.pixel(shown.x, shown.y + 200), 0xB4B4B4u);
     EXPECT_EQ(x11.pixel(shown.x + 464, shown.y + 6), 0xFFFFFFu);
+
+    // The login page runs in a web process of its own.
+    pid_t own = 0;
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            for (pid_t pid : webProcesses())
+                if (!before.contains(pid))
+                    own = pid;
+            return own != 0;
+        },
+        10s));
 
     // The main window answers other commands while the login window is open.
     auto other = std::async(std::launch::async, [this] {
@@ -129,6 +150,8 @@ TEST_F(LoginWindow, ShownCentredOverTheMainWindowMovedAndClosed) {
     EXPECT_EQ(answer.get(), 2);
     EXPECT_TRUE(test::eventually([&] { return !x11.findByTitle(kLoginCaption, app->pid()); }, 10s));
     EXPECT_EQ(login.signIns(), 0);
+    // Hidden, the window holds no web process.
+    EXPECT_TRUE(test::eventually([&] { return !webProcesses().contains(own); }, 20s));
 }
 
 TEST_F(LoginWindow, SignInCapturesTheHomeCookiesAndThePlatformUsesThem) {
