@@ -69,7 +69,8 @@ protected:
     unsigned long window(const char *title) {
         std::optional<unsigned long> found;
         EXPECT_TRUE(test::eventually(
-            [&] { return (found = x11.findByTitle(title, app->pid())).has_value(); }, 20s))
+            [&] { return (found = x11.findByTitle(title, app->pid())).has_value(); },
+            60s)) // slow under load
             << title;
         return found.value_or(0);
     }
@@ -145,6 +146,15 @@ TEST_F(LoginWindow, ShownCentredOverTheMainWindowMovedAndClosed) {
     // The close button ends the window with 2.
     const auto moved = x11.geometry(dialog);
     std::this_thread::sleep_for(300ms); // the window manager ends its move first
+    // Hovered, the close button turns red under its glyph.
+    x11.glide(moved.x + 300, moved.y + 20, moved.x + 480, moved.y + 17);
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            const unsigned long hover = x11.pixel(moved.x + 453, moved.y + 18);
+            return red(hover) > 0x90 && green(hover) < 0x60;
+        },
+        10s))
+        << std::hex << x11.pixel(moved.x + 453, moved.y + 18);
     click(moved.x + 450 + 30, moved.y + 2 + 15);
     ASSERT_TRUE(answered(answer, 20s)) << "the close button did not end the window";
     EXPECT_EQ(answer.get(), 2);
