@@ -23,10 +23,11 @@ if [[ -n "${VORLANE_DEMO:-}" ]]; then
     grep -q '^api=' "$hosts" && break
     sleep 0.1
   done
-  read -r api site <"$hosts"
+  read -r api site login <"$hosts"
   export VORLANE_API_URL=${api#api=} VORLANE_SITE_URL=${site#site=}
-  export VORLANE_HOME_URL=$VORLANE_API_URL VORLANE_LOGIN_URL=$VORLANE_API_URL
-  echo "Demo mode: platform emulated at $VORLANE_API_URL, maker's site at $VORLANE_SITE_URL"
+  export VORLANE_HOME_URL=$VORLANE_API_URL VORLANE_LOGIN_URL=${login#login=}
+  echo "Demo mode: platform emulated at $VORLANE_API_URL, maker's site at $VORLANE_SITE_URL,"
+  echo "account sign-in at $VORLANE_LOGIN_URL (any account and password)"
   run= # stay, so the emulator is stopped afterwards
 fi
 

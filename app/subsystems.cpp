@@ -1,6 +1,7 @@
 #include "app/subsystems.hpp"
 
 #include "broadcast/broadcast_subsystem.hpp"
+#include "login/login_subsystem.hpp"
 #include "platform/platform_subsystem.hpp"
 #include "sheet/sheet_commands.hpp"
 #include "shell/subsystem_host.hpp"
@@ -14,6 +15,7 @@ void addSubsystems(SubsystemHost &host) {
     sheet::addSheetCommands(host);
     addStoreCommands(host);
     broadcast::addBroadcast(host);
+    addLoginCommands(host);
 }
 
 } // namespace vorlane

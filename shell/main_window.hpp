@@ -45,6 +45,7 @@ public:
     GtkWindow *ownerWindow() override { return window(); }
     const HostSettings &hosts() const override { return hosts_; }
     const AppFolders &folders() const override { return folders_; }
+    WebKitWebContext *webContext() override { return context_; }
     void whenStarted(std::function<void()> task) override;
 
     void show();

@@ -10,6 +10,7 @@ namespace vorlane {
 class CommandDispatcher;
 struct HostSettings;
 struct AppFolders;
+typedef struct _WebKitWebContext WebKitWebContext;
 
 // What a subsystem may use of the program. Subsystems register through
 // this interface and never see the main window's class, so each can be
@@ -31,6 +32,9 @@ public:
     virtual GtkWindow *ownerWindow() = 0;
     virtual const HostSettings &hosts() const = 0;
     virtual const AppFolders &folders() const = 0;
+    // The browser's web context: its views share the cookie store in the
+    // cache folder and the web-process extension.
+    virtual WebKitWebContext *webContext() = 0;
     // Runs once the start pages are opened (the group folder exists then).
     virtual void whenStarted(std::function<void()> task) = 0;
 };

@@ -41,6 +41,13 @@ std::vector<pid_t> processTree(pid_t root) {
     return tree;
 }
 
+std::string processName(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 Memory treeMemory(pid_t root) {
     Memory total;
     for (pid_t pid : processTree(root)) {

@@ -1,12 +1,15 @@
 #pragma once
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 namespace vorlane::test {
 
 // A process and all its descendants, from /proc.
 std::vector<pid_t> processTree(pid_t root);
+// The short name of a process (/proc/PID/comm), "" once it is gone.
+std::string processName(pid_t pid);
 
 struct Memory {
     long rssKb = 0; // resident, shared pages counted in every process

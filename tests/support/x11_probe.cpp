@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -156,6 +157,39 @@ void X11Probe::pressEscape(unsigned long window) {
     XTestFakeKeyEvent(display_, escape, True, CurrentTime);
     XTestFakeKeyEvent(display_, escape, False, CurrentTime);
     XFlush(display_);
+}
+
+void X11Probe::type(unsigned long window, const std::string &text) {
+    XRaiseWindow(display_, window);
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    for (char c : text) {
+        const KeySym sym = c == '\t' ? XK_Tab : c == '\n' ? XK_Return : static_cast<KeySym>(c);
+        const KeyCode code = XKeysymToKeycode(display_, sym);
+        if (code == 0)
+            continue;
+        // The keysym on the key's shifted level needs Shift held.
+        const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != sym;
+        if (shifted)
+            XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        XSync(display_, False);
+    }
+    XFlush(display_);
+}
+
+unsigned long X11Probe::pixel(int x, int y) {
+    XImage *image =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    const unsigned long value = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return value;
 }
 
 int X11Probe::screenWidth() const {

@@ -35,6 +35,11 @@ public:
     void release();
     // Gives the window the keyboard and presses Escape there (XTest).
     void pressEscape(unsigned long window);
+    // Gives the window the keyboard and types: letters, digits, punctuation
+    // of a US layout, "\t" as Tab and "\n" as Return (XTest).
+    void type(unsigned long window, const std::string &text);
+    // The colour of a screen pixel, 0xRRGGBB.
+    unsigned long pixel(int x, int y);
     int screenWidth() const;
     int screenHeight() const;
 

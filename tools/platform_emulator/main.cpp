@@ -1,11 +1,13 @@
 // The affiliate platform emulated on loopback, for the tests and the demo:
-//   platform_emulator [--api HOST] [--site HOST] [--pages DIR] [--demo]
-// serves the publisher API on HOST (default 127.0.0.3) and the maker's site
-// pages from DIR on the site host (default 127.0.0.2), with /config.js telling
-// the pages where the API is, prints one line
-//   api=URL site=URL
+//   platform_emulator [--api HOST] [--site HOST] [--login HOST] [--pages DIR] [--demo]
+// serves the publisher API and home page on HOST (default 127.0.0.3), the
+// account login pages on the login host (default 127.0.0.4) and the maker's
+// site pages from DIR on the site host (default 127.0.0.2), with /config.js
+// telling the pages where the API is, prints one line
+//   api=URL site=URL login=URL
 // and runs until SIGINT or SIGTERM. --demo makes a request without any login
 // count as the demo account's, and gives that account some ad zones.
+#include "tools/platform_emulator/login_emulator.hpp"
 #include "tools/platform_emulator/platform_emulator.hpp"
 
 #include "tools/page_server/page_server.hpp"
@@ -31,6 +33,7 @@ namespace {
 struct Options {
     std::string apiHost = "127.0.0.3";
     std::string siteHost = "127.0.0.2";
+    std::string loginHost = "127.0.0.4";
     std::string pages = EMULATOR_SITE_DIR;
     bool demo = false;
 };
@@ -44,6 +47,8 @@ std::optional<Options> parse(int argc, char **argv) {
             options.apiHost = argv[++i];
         else if (arg == "--site" && hasValue)
             options.siteHost = argv[++i];
+        else if (arg == "--login" && hasValue)
+            options.loginHost = argv[++i];
         else if (arg == "--pages" && hasValue)
             options.pages = argv[++i];
         else if (arg == "--demo")
@@ -85,7 +90,9 @@ void seedDemoAccount(emulator::Account &account) {
 int main(int argc, char **argv) {
     const auto options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--api HOST] [--site HOST] [--pages DIR] [--demo]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--api HOST] [--site HOST] [--login HOST] [--pages DIR] "
+                     "[--demo]\n",
                      argv[0]);
         return 2;
     }
@@ -98,13 +105,15 @@ int main(int argc, char **argv) {
     emulator::PlatformEmulator api(options->apiHost);
     const SiteCopy pages(options->pages, api.origin());
     test::PageServer site(options->siteHost, pages.folder());
+    emulator::LoginEmulator login(api, options->loginHost);
     if (options->demo) {
         api.withAccount([](emulator::Account &account) { seedDemoAccount(account); });
         auto switches = api.switches();
         switches.anonymousIsSession = true;
         api.setSwitches(switches);
     }
-    std::printf("api=%s site=%s\n", api.origin().c_str(), site.origin().c_str());
+    std::printf("api=%s site=%s login=%s\n", api.origin().c_str(), site.origin().c_str(),
+                login.origin().c_str());
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stop, &signal);

@@ -50,6 +50,17 @@ const char *const kPng =
     "B`\x82";
 constexpr std::size_t kPngSize = 70;
 
+// Letters of both cases and digits: the token's letter case must survive.
+std::string randomToken(std::size_t length) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kChars[] =
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i)
+        out += kChars[random() % (sizeof kChars - 1)];
+    return out;
+}
+
 } // namespace
 
 bool CaseInsensitiveLess::operator()(const std::string &a, const std::string &b) const {
@@ -77,9 +88,13 @@ std::string RecordedRequest::param(const std::string &name) const {
 PlatformEmulator::PlatformEmulator(const std::string &host, int port)
     : host_(host), server_(std::make_unique<httplib::Server>()) {
     sessionId_ = randomHex(32);
-    session_.token = randomHex(13);
-    session_.cookie = "t=" + randomHex(32) + "; cookie2=" + sessionId_ +
-                      "; _tb_token_=" + session_.token + "; v=0";
+    session_.token = randomToken(13);
+    session_.cookies = {{"t", randomHex(32), false},
+                        {"cookie2", sessionId_, true},
+                        {"_tb_token_", session_.token, false},
+                        {"v", "0", false}};
+    for (const auto &cookie : session_.cookies)
+        session_.cookie += (session_.cookie.empty() ? "" : "; ") + cookie.name + "=" + cookie.value;
     routes();
     port_ = port == 0 ? server_->bind_to_any_port(host_)
                       : (server_->bind_to_port(host_, port) ? port : -1);
@@ -186,6 +201,17 @@ void PlatformEmulator::reply(httplib::Response &res, const Json &body) const {
                     "application/json;charset=UTF-8");
 }
 
+void PlatformEmulator::remember(const httplib::Request &req) {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(record(req));
+}
+
+std::string PlatformEmulator::issueTicket() {
+    std::lock_guard lock(mutex_);
+    tickets_.push_back(randomHex(24));
+    return tickets_.back();
+}
+
 void PlatformEmulator::landingRoutes() {
     const auto page = [this](const char *title) {
         return [this, title](const httplib::Request &req, httplib::Response &res) {
@@ -199,6 +225,7 @@ void PlatformEmulator::landingRoutes() {
                 "text/html;charset=UTF-8");
         };
     };
+    homeRoutes();
     server_->Get("/member/login.htm", page("登录"));
     server_->Get("/deny.html", page("访问被拒绝"));
     server_->Get("/limit_status.htm", page("访问受限"));
@@ -234,6 +261,7 @@ void PlatformEmulator::controlRoutes() {
                      flag("rateLimited", switches_.rateLimited);
                      flag("failFormPosts", switches_.failFormPosts);
                      flag("redirectLoop", switches_.redirectLoop);
+                     flag("staleTokenCookie", switches_.staleTokenCookie);
                      if (req.has_param("delayMs"))
                          switches_.delayMs = std::stoi(req.get_param_value("delayMs"));
                      res.set_header("Access-Control-Allow-Origin", "*");

@@ -27,12 +27,19 @@ struct Switches {
     int delayMs = 0;                 // answers wait this long first,
     std::string delayPath;           // only those whose path contains this, when set
     bool anonymousIsSession = false; // demo: no cookie and no token count as signed in
+    bool staleTokenCookie = false;   // the sign-in also leaves an older "_TB_TOKEN_" behind
 };
 
 // The login the emulator issued: what a browser would have captured.
 struct Session {
     std::string cookie; // name=value pairs joined by "; "
     std::string token;  // the value of _tb_token_
+    // The cookies the home page's sign-in sets, in order: name, value, HttpOnly.
+    struct Cookie {
+        std::string name, value;
+        bool httpOnly = false;
+    };
+    std::vector<Cookie> cookies;
 };
 
 struct CaseInsensitiveLess {
@@ -65,6 +72,11 @@ public:
 
     std::string origin() const;
     Session session() const { return session_; }
+    // The publisher home page, on the same host: where a sign-in ends.
+    std::string homePage() const { return origin() + "/"; }
+    // A one-time ticket of a completed sign-in, for the login host to send
+    // the browser to the home host with (the home host sets its cookies).
+    std::string issueTicket();
 
     template <typename Change> auto withAccount(Change change) {
         std::lock_guard lock(mutex_);
@@ -84,6 +96,10 @@ private:
     void routes();
     void controlRoutes();
     void landingRoutes();
+    void homeRoutes();
+    // Records a request that no switch or session check answers.
+    void remember(const httplib::Request &req);
+    void completeSignIn(const httplib::Request &req, httplib::Response &res);
     void get(const std::string &path, Handler handler);
     void post(const std::string &path, Handler handler);
     // Records the request and answers it when a switch or the session check
@@ -111,6 +127,7 @@ private:
     Account account_;
     Switches switches_;
     std::vector<RecordedRequest> requests_;
+    std::vector<std::string> tickets_;
     std::atomic<int> formPosts_{0};
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;

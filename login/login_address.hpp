@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+namespace vorlane {
+
+// The publisher home page from its host setting: the setting's scheme, host
+// and port with the path "/". The cookies of this address are the login.
+std::string homePageAddress(const std::string &homeUrl);
+
+// The account login page on the login host, sending the user to the home
+// page afterwards:
+//   <login origin>/member/login.jhtml?style=mini&newMini2=true&from=alimama
+//   &redirectURL=<home page, percent-encoded>&full_redirect=true&disableQuickLogin=true
+std::string loginAddress(const std::string &loginUrl, const std::string &homeUrl);
+
+// The host name of an address ("" when it has none).
+std::string hostOf(const std::string &url);
+
+// A finished main-frame load that ends a sign-in: the page is neither on the
+// login host (letter case ignored) nor "about:blank".
+bool loadEndsSignIn(const std::string &mainFrameUri, const std::string &loginHost);
+
+} // namespace vorlane

@@ -1,0 +1,19 @@
+#include "login/login_subsystem.hpp"
+
+#include "login/login_commands.hpp"
+
+#include "base/app_folders.hpp"
+#include "shell/browser_environment.hpp"
+#include "shell/host_settings.hpp"
+#include "shell/subsystem_host.hpp"
+
+namespace vorlane {
+
+void addLoginCommands(SubsystemHost &host) {
+    addLoginCommands(host.dispatcher(),
+                     LoginWindow::Settings{host.hosts().loginUrl, host.hosts().homeUrl,
+                                           host.folders().config, bundleFolder(), userAgent(),
+                                           host.webContext(), host.ownerWindow()});
+}
+
+} // namespace vorlane

@@ -1,0 +1,58 @@
+#include "login/registry_copy.hpp"
+
+#include "base/gobject_ptr.hpp"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace vorlane {
+
+namespace {
+
+constexpr const char *kGroup = "HKEY_CURRENT_USER\\Software\\Vorlane";
+
+struct KeyFileDeleter {
+    void operator()(GKeyFile *file) const { g_key_file_unref(file); }
+};
+
+bool privateFolder(const std::string &folder, std::string &error) {
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+        error = "cannot make " + folder + ": " + g_strerror(errno);
+        return false;
+    }
+    // A folder made earlier by someone else's rules is closed to others too.
+    if (g_chmod(folder.c_str(), 0700) != 0) {
+        error = "cannot protect " + folder + ": " + g_strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeRegistryCopy(const std::string &folder, const std::string &cookie,
+                       const std::string &token, std::string &error) {
+    if (!privateFolder(folder, error))
+        return false;
+    const std::string path = folder + "/registry.ini";
+    std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
+    // A missing or unreadable file starts empty; its other values are kept
+    // when it can be read.
+    g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    g_key_file_set_string(file.get(), kGroup, "cookie", cookie.c_str());
+    g_key_file_set_string(file.get(), kGroup, "token", token.c_str());
+    gsize length = 0;
+    GCharPtr text(g_key_file_to_data(file.get(), &length, nullptr));
+    GError *raw = nullptr;
+    const bool written =
+        g_file_set_contents_full(path.c_str(), text.get(), static_cast<gssize>(length),
+                                 G_FILE_SET_CONTENTS_CONSISTENT, 0600, &raw);
+    GErrorPtr failure(raw);
+    if (!written)
+        error = failure ? failure->message : "cannot write " + path;
+    return written;
+}
+
+} // namespace vorlane

@@ -1,0 +1,130 @@
+// The login's rules: the addresses, when a load ends a sign-in, the text a
+// capture makes, and the registry copy on disk.
+#include "login/captured_login.hpp"
+#include "login/login_address.hpp"
+#include "login/registry_copy.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace vorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LoginAddress, LoginPageSendsTheUserToTheHomePage) {
+    EXPECT_EQ(
+        loginAddress("https://login.taobao.com", "http://www.alimama.com"),
+        "https://login.taobao.com/member/login.jhtml?style=mini&newMini2=true&from=alimama"
+        "&redirectURL=http%3A%2F%2Fwww.alimama.com%2F&full_redirect=true&disableQuickLogin=true");
+    // Settings with ports and paths: the origin alone counts.
+    EXPECT_EQ(
+        loginAddress("http://127.0.0.4:8001/x", "http://127.0.0.3:8000/"),
+        "http://127.0.0.4:8001/member/login.jhtml?style=mini&newMini2=true&from=alimama"
+        "&redirectURL=http%3A%2F%2F127.0.0.3%3A8000%2F&full_redirect=true&disableQuickLogin=true");
+    EXPECT_EQ(homePageAddress("https://www.alimama.com"), "https://www.alimama.com/");
+    EXPECT_EQ(homePageAddress("http://127.0.0.3:8000/index.htm?a=1"), "http://127.0.0.3:8000/");
+    EXPECT_EQ(hostOf("https://login.taobao.com:443/x"), "login.taobao.com");
+    EXPECT_EQ(hostOf("not an address"), "");
+}
+
+TEST(LoginAddress, WhichLoadsEndASignIn) {
+    const struct {
+        const char *uri;
+        bool ends;
+    } cases[] = {
+        {"https://www.alimama.com/", true},
+        {"https://login.taobao.com/member/login.jhtml?style=mini", false},
+        {"HTTPS://LOGIN.TAOBAO.COM/member/login.jhtml", false}, // capitals: still the login page
+        {"about:blank", false},
+        {"ABOUT:BLANK", false},
+        {"https://www.alimama.com/?from=login.taobao.com", false}, // the host anywhere in it
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(loadEndsSignIn(c.uri, "login.taobao.com"), c.ends) << c.uri;
+}
+
+TEST(CapturedLogin, JoinsInOrderAndTakesTheLastToken) {
+    using Cookies = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        Cookies cookies;
+        CapturedLogin expected;
+    } cases[] = {
+        {{{"a", "1"}}, {"a=1", ""}},
+        {{}, {"", ""}},
+        {{{"t", "x"}, {"cookie2", "s"}, {"_tb_token_", "AbC"}, {"v", "0"}},
+         {"t=x; cookie2=s; _tb_token_=AbC; v=0", "AbC"}},
+        {{{"_TB_TOKEN_", "Old"}, {"_tb_token_", "New"}}, {"_TB_TOKEN_=Old; _tb_token_=New", "New"}},
+        {{{"_tb_token_", "first"}, {"_Tb_Token_", "LAST"}},
+         {"_tb_token_=first; _Tb_Token_=LAST", "LAST"}},
+        {{{"_tb_token_x", "no"}}, {"_tb_token_x=no", ""}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(joinCookies(c.cookies), c.expected) << c.expected.cookie;
+}
+
+TEST(CapturedLogin, AnOlderCaptureIsDropped) {
+    CaptureGenerations generations;
+    const uint64_t first = generations.start();
+    const uint64_t second = generations.start();
+    EXPECT_FALSE(generations.isCurrent(first));
+    EXPECT_TRUE(generations.isCurrent(second));
+    generations.forget();
+    EXPECT_FALSE(generations.isCurrent(second));
+}
+
+class RegistryCopy : public ::testing::Test {
+protected:
+    fs::path root = fs::path(g_get_tmp_dir()) / ("registry-test-" + std::to_string(getpid()));
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(root, fs::perms::owner_all, ignored);
+        fs::remove_all(root, ignored);
+    }
+    static std::string read(const fs::path &path) {
+        std::stringstream text;
+        text << std::ifstream(path).rdbuf();
+        return text.str();
+    }
+    static unsigned mode(const fs::path &path) {
+        struct stat st {};
+        stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+};
+
+TEST_F(RegistryCopy, PrivateFileInAPrivateFolderKeepingOtherValues) {
+    const fs::path folder = root / "config" / "Vorlane";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    std::ofstream(folder / "registry.ini")
+        << "[HKEY_CURRENT_USER\\Software\\Vorlane]\nother=kept\n";
+    std::string error;
+    ASSERT_TRUE(writeRegistryCopy(folder, "a=1; _tb_token_=Xy", "Xy", error)) << error;
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(folder / "registry.ini"), 0600u);
+    const std::string text = read(folder / "registry.ini");
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Vorlane]"), std::string::npos) << text;
+    EXPECT_NE(text.find("cookie=a=1; _tb_token_=Xy\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("token=Xy\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("other=kept"), std::string::npos) << text;
+    // Replaced, not added to, by the next capture; no temporary file left.
+    ASSERT_TRUE(writeRegistryCopy(folder, "b=2", "", error)) << error;
+    EXPECT_NE(read(folder / "registry.ini").find("cookie=b=2\ntoken=\n"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(RegistryCopy, FolderThatCannotBeMadeIsReported) {
+    fs::create_directories(root);
+    std::ofstream(root / "file") << "x";
+    std::string error;
+    EXPECT_FALSE(writeRegistryCopy((root / "file" / "Vorlane").string(), "a=1", "", error));
+    EXPECT_FALSE(error.empty());
+}
+
+} // namespace
+} // namespace vorlane
