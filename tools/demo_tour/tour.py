@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""The demo tour: the real program on this machine's display (or a virtual
+one), against the platform emulator, walking through the main job.
+
+    tour.py --bin BUILD/bin [--out DIR] [--skin DIR]
+
+The workbench runs the steps itself (it is started with VORLANE_TOUR naming
+this program's loopback address); this program starts everything, helps with
+the windows outside the page (the login window, the file dialog), checks each
+step against what the emulator received, takes a screenshot of every tab and
+prints each step's outcome. Exit status 0 only when every step landed.
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+CAPTION = '禾风淘客助手'
+STEP_TITLES = {
+    'bridge': '页面连上程序',
+    'sign-in': '通过登录窗口登录',
+    'ad-zone': '检查并一键创建推广站点和推广位',
+    'search': '搜索商品',
+    'link': '转链（淘口令和短链接）',
+    'import': '导入示例商品表',
+    'report': '查看近 7 天报表',
+    'broadcast': '群发到两个 QQ 群和一个微信聊天',
+}
+# What the emulator must have received for a step to count as landed.
+EMULATOR_EVIDENCE = {
+    'ad-zone': ['/common/adzone/newSelfAdzone2.json', '/common/adzone/adzoneManage.json'],
+    'search': ['/items/search.json'],
+    'link': ['/common/code/getAuctionCode.json'],
+    'report': ['/report/mediaRpt.json'],
+}
+
+
+def log(text):
+    print(text, flush=True)
+
+
+class Tour:
+    def __init__(self, args):
+        self.args = args
+        self.bin = os.path.abspath(args.bin)
+        self.out = os.path.abspath(args.out)
+        self.steps = {}
+        self.order = []
+        self.shots = []
+        self.done = threading.Event()
+        self.helpers = []
+        self.home = tempfile.mkdtemp(prefix='vorlane-tour-')
+        self.processes = []
+        self.app = None
+        self.api = ''
+        self.features = self.available_features()
+
+    # What this build can do beyond the core: the sign-in and broadcast
+    # steps need the login window and the test chat windows.
+    def available_features(self):
+        chat = os.path.join(self.bin, 'chat_windows')
+        return {
+            'signIn': os.environ.get('VORLANE_TOUR_LOGIN', '') == '1',
+            'broadcast': os.access(chat, os.X_OK) and os.environ.get('VORLANE_TOUR_BROADCAST', '') == '1',
+        }
+
+    def environment(self):
+        env = dict(os.environ)
+        for name, sub in (('XDG_RUNTIME_DIR', 'run'), ('XDG_DATA_HOME', 'data'),
+                          ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache')):
+            path = os.path.join(self.home, sub)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            env[name] = path
+        return env
+
+    def start_emulator(self, env):
+        emulator = subprocess.Popen([os.path.join(self.bin, 'platform_emulator'), '--demo'],
+                                    stdout=subprocess.PIPE, text=True, env=env)
+        self.processes.append(emulator)
+        line = emulator.stdout.readline().split()
+        hosts = dict(part.split('=', 1) for part in line)
+        self.api = hosts['api']
+        log(f'平台模拟器：{self.api}')
+
+    def emulator_paths(self):
+        with urllib.request.urlopen(self.api + '/_emulator/requests', timeout=5) as reply:
+            return [seen['path'] for seen in json.load(reply)]
+
+    def serve(self):
+        tour = self
+
+        class Handler(BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_POST(self):
+                size = int(self.headers.get('Content-Length') or 0)
+                body = json.loads(self.rfile.read(size) or b'{}')
+                answer = tour.handle(self.path, body)
+                data = json.dumps(answer).encode()
+                self.send_response(200)
+                self.send_header('Content-Type', 'application/json')
+                self.send_header('Access-Control-Allow-Origin', '*')
+                self.send_header('Content-Length', str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+        server = ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        return server
+
+    def plan(self):
+        workbook = os.path.join(self.args.skin, 'demo', 'sample-products.xlsx')
+        plan = {'query': '普洱茶', 'qq': '12345678', 'workbook': workbook,
+                'signIn': self.features['signIn'], 'broadcast': None}
+        if self.features['broadcast']:
+            plan['broadcast'] = {
+                'targets': ['qq:禾风测试一群', 'qq:禾风测试二群', 'wx:禾风测试微信'],
+                'template': '{title}\n券后 {price} 元，{coupon}\n{taoToken}\n{shortUrl}',
+                'timeoutMs': 90000,
+            }
+        return plan
+
+    def handle(self, path, body):
+        if path == '/plan':
+            return self.plan()
+        if path == '/step':
+            return self.step(body)
+        if path == '/shot':
+            return {'path': self.screenshot(body.get('name', 'tab'))}
+        if path == '/expect':
+            return self.expect(body)
+        if path == '/done':
+            self.done.set()
+            return {}
+        return {'error': 'unknown'}
+
+    def step(self, body):
+        name = body.get('name', '?')
+        if body.get('phase') == 'start':
+            self.steps[name] = {'requests': len(self.emulator_paths()), 'started': time.time()}
+            self.order.append(name)
+            return {}
+        record = self.steps.setdefault(name, {'requests': 0, 'started': time.time()})
+        ok = bool(body.get('ok'))
+        detail = str(body.get('detail', ''))
+        seen = self.emulator_paths()[record['requests']:]
+        missing = [p for p in EMULATOR_EVIDENCE.get(name, []) if p not in seen]
+        if ok and missing:
+            ok = False
+            detail += f'（模拟平台没有收到 {", ".join(missing)}）'
+        record.update(ok=ok, detail=detail, seconds=time.time() - record['started'])
+        mark = '✓' if ok else '✗'
+        log(f'  {mark} {STEP_TITLES.get(name, name)}：{detail}（{record["seconds"]:.1f} 秒）')
+        return {}
+
+    def window_geometry(self):
+        try:
+            ids = subprocess.run(['xdotool', 'search', '--pid', str(self.app.pid), '--name', f'^{CAPTION}$'],
+                                 capture_output=True, text=True, timeout=10).stdout.split()
+        except subprocess.TimeoutExpired:
+            ids = []
+        for window in ids:
+            info = subprocess.run(['xwininfo', '-id', window], capture_output=True, text=True).stdout
+            values = {}
+            for line in info.splitlines():
+                line = line.strip()
+                for key, label in (('x', 'Absolute upper-left X:'), ('y', 'Absolute upper-left Y:'),
+                                   ('w', 'Width:'), ('h', 'Height:')):
+                    if line.startswith(label):
+                        values[key] = int(line.split(':')[1])
+                if line.startswith('Map State:'):
+                    values['viewable'] = 'IsViewable' in line
+            if values.get('viewable') and values.get('w', 0) >= 900:
+                return values
+        return None
+
+    def screenshot(self, name):
+        path = os.path.join(self.out, f'{len(self.shots) + 1:02d}-{name}.png')
+        box = self.window_geometry()
+        command = [os.path.join(self.bin, 'x11shot'), path]
+        if box:
+            command += [str(box['x']), str(box['y']), str(box['w']), str(box['h'])]
+        if subprocess.run(command).returncode == 0:
+            self.shots.append(path)
+            log(f'  截图：{path}')
+            return path
+        log(f'  没能截图：{name}')
+        return ''
+
+    # The page is about to open a window outside itself and will wait for it.
+    def expect(self, body):
+        kind = body.get('window')
+        if kind == 'open':
+            helper = threading.Thread(target=self.choose_file, args=(body.get('path', ''),), daemon=True)
+        elif kind == 'login':
+            helper = threading.Thread(target=self.sign_in, daemon=True)
+        else:
+            return {'error': 'unknown window'}
+        self.helpers.append(helper)
+        helper.start()
+        return {}
+
+    def find_window(self, title, timeout):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(self.app.pid),
+                                    '--name', title], capture_output=True, text=True).stdout.split()
+            if found:
+                return found[0]
+            time.sleep(0.2)
+        return None
+
+    def choose_file(self, path):
+        window = self.find_window('^打开$', 20)
+        if not window:
+            log('  没有等到文件对话框')
+            return
+        # The location entry opens on "/" and completes as it goes: type the
+        # first character, let the entry open, then the rest; try again if
+        # the dialog is still there.
+        for _ in range(3):
+            time.sleep(0.8)
+            subprocess.run(['xdotool', 'windowactivate', '--sync', window], capture_output=True)
+            subprocess.run(['xdotool', 'key', '--clearmodifiers', 'ctrl+l'])
+            time.sleep(0.5)
+            subprocess.run(['xdotool', 'key', 'ctrl+a'])
+            subprocess.run(['xdotool', 'type', '/'])
+            time.sleep(0.8)
+            subprocess.run(['xdotool', 'type', '--delay', '40', path[1:]])
+            time.sleep(0.8)
+            subprocess.run(['xdotool', 'key', 'Return'])
+            if os.environ.get('VORLANE_TOUR_DEBUG'):
+                time.sleep(1)
+                self.screenshot('dialog')
+            time.sleep(1.5)
+            if not self.find_window('^打开$', 0.5):
+                return
+            log('  文件对话框还开着，再试一次')
+        subprocess.run(['xdotool', 'key', 'Escape'])
+
+    def sign_in(self):
+        log('  （登录窗口的自动填写尚未接入）')
+
+    def run(self):
+        os.makedirs(self.out, exist_ok=True)
+        for old in os.listdir(self.out):
+            if old.endswith('.png'):
+                os.remove(os.path.join(self.out, old))
+        env = self.environment()
+        self.start_emulator(env)
+        server = self.serve()
+        env.update(VORLANE_API_URL=self.api, VORLANE_HOME_URL=self.api, VORLANE_LOGIN_URL=self.api,
+                   GSETTINGS_BACKEND='memory', VORLANE_SITE_URL='', VORLANE_TOUR=f'http://127.0.0.1:{server.server_port}')
+        log(f'启动禾风淘客助手（{self.bin}/Vorlane），演示开始：')
+        self.app = subprocess.Popen([os.path.join(self.bin, 'Vorlane')], env=env)
+        self.processes.append(self.app)
+        finished = self.done.wait(self.args.timeout)
+        if not finished:
+            log(f'  ✗ 演示没有在 {self.args.timeout} 秒内走完')
+        return self.report(finished)
+
+    def report(self, finished):
+        planned = ['bridge'] + (['sign-in'] if self.features['signIn'] else []) + \
+                  ['ad-zone', 'search', 'link', 'import', 'report'] + \
+                  (['broadcast'] if self.features['broadcast'] else [])
+        skipped = [name for name in ('sign-in', 'broadcast') if name not in planned]
+        log('')
+        log('演示结果：')
+        all_ok = finished
+        for name in planned:
+            record = self.steps.get(name)
+            ok = bool(record and record.get('ok'))
+            all_ok = all_ok and ok
+            log(f'  {"✓" if ok else "✗"} {STEP_TITLES[name]}' + ('' if record else '（没有运行）'))
+        for name in skipped:
+            log(f'  - {STEP_TITLES[name]}：skipped: not available（本次构建还没有这一步需要的部分）')
+        log('截图：')
+        for path in self.shots:
+            log(f'  {path}')
+        log('演示' + ('全部完成。' if all_ok else '没有全部完成。'))
+        return 0 if all_ok and len(self.shots) >= 5 else 1
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--bin', required=True)
+    parser.add_argument('--out', default=None)
+    parser.add_argument('--skin', default=None)
+    parser.add_argument('--timeout', type=int, default=240)
+    args = parser.parse_args()
+    args.out = args.out or os.path.join(args.bin, '..', 'tour')
+    args.skin = os.path.abspath(args.skin or os.path.join(args.bin, 'skin'))
+    tour = Tour(args)
+    try:
+        status = tour.run()
+    finally:
+        tour.stop()
+    sys.exit(status)
+
+
+if __name__ == '__main__':
+    main()
