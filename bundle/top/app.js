@@ -38,12 +38,24 @@ function setAccountChip(status) {
   }
 }
 
+// The title bar moves the window once the pointer moves with the button
+// held on it: a move begun on a plain click would keep the pointer with the
+// window manager and swallow the second click of a double click.
+const DRAG_THRESHOLD_PX = 3;
+
 function windowChrome() {
   const bar = document.getElementById('titlebar');
+  let press = null;
   bar.addEventListener('mousedown', event => {
-    if (event.button !== 0 || event.detail > 1 || event.target.closest('button')) return;
+    press = event.button === 0 && !event.target.closest('button') ? { x: event.screenX, y: event.screenY } : null;
+  });
+  bar.addEventListener('mousemove', event => {
+    if (!press || !(event.buttons & 1)) return;
+    if (Math.abs(event.screenX - press.x) < DRAG_THRESHOLD_PX && Math.abs(event.screenY - press.y) < DRAG_THRESHOLD_PX) return;
+    press = null;
     call('hWMove');
   });
+  addEventListener('mouseup', () => { press = null; });
   bar.addEventListener('dblclick', event => {
     if (!event.target.closest('button')) call('hWMax');
   });

@@ -26,6 +26,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 CAPTION = '禾风淘客助手'
 STEP_TITLES = {
     'bridge': '页面连上程序',
+    'window': '标题栏：拖动、双击最大化和还原、最小化',
     'sign-in': '通过登录窗口登录',
     'ad-zone': '检查并一键创建推广站点和推广位',
     'search': '搜索商品',
@@ -138,6 +139,8 @@ class Tour:
             return {'path': self.screenshot(body.get('name', 'tab'))}
         if path == '/expect':
             return self.expect(body)
+        if path == '/chrome':
+            return self.chrome()
         if path == '/done':
             self.done.set()
             return {}
@@ -196,6 +199,68 @@ class Tour:
         log(f'  没能截图：{name}')
         return ''
 
+    def main_window(self):
+        ids = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(self.app.pid), '--name', f'^{CAPTION}$'],
+                             capture_output=True, text=True).stdout.split()
+        return ids[0] if ids else None
+
+    def states(self, window):
+        return subprocess.run(['xprop', '-id', window, '_NET_WM_STATE'], capture_output=True, text=True).stdout
+
+    def until(self, condition, timeout=5):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if condition():
+                return True
+            time.sleep(0.1)
+        return False
+
+    def pointer(self, *args):
+        subprocess.run(['xdotool', *map(str, args)])
+
+    # The title bar drawn by the page, worked with the real pointer: drag,
+    # double-click to maximise and again to restore, the minimise button.
+    def chrome(self):
+        window = self.main_window()
+        if not window:
+            return {'ok': False, 'detail': '没有找到主窗口'}
+        start = self.window_geometry()
+        x, y = start['x'] + 400, start['y'] + 18
+        problems = []
+        self.pointer('mousemove', x, y)
+        self.pointer('mousedown', 1)
+        time.sleep(0.4)
+        for step in range(1, 11):
+            self.pointer('mousemove', x - 10 * step, y + 5 * step)
+            time.sleep(0.03)
+        self.pointer('mouseup', 1)
+        if not self.until(lambda: self.window_geometry()['x'] == start['x'] - 100):
+            problems.append(f'拖动后位置 {self.window_geometry()}')
+        moved = self.window_geometry()
+        time.sleep(0.6)
+        mx, my = moved['x'] + 400, moved['y'] + 18
+        self.pointer('mousemove', mx, my)
+        self.pointer('click', '--repeat', 2, '--delay', 200, 1)
+        if not self.until(lambda: 'MAXIMIZED_VERT' in self.states(window)):
+            problems.append('双击标题栏没有最大化')
+        time.sleep(0.8)
+        self.pointer('mousemove', 400, 18)
+        self.pointer('click', '--repeat', 2, '--delay', 200, 1)
+        if not self.until(lambda: 'MAXIMIZED_VERT' not in self.states(window)):
+            problems.append('再次双击没有还原')
+        time.sleep(0.8)
+        box = self.window_geometry()
+        # The minimise button is the third from the right, 46 pixels each.
+        self.pointer('mousemove', box['x'] + box['w'] - 1 - 46 * 2 - 23, box['y'] + 18)
+        self.pointer('click', 1)
+        if not self.until(lambda: 'HIDDEN' in self.states(window)):
+            problems.append('最小化按钮没有把窗口最小化')
+        subprocess.run(['xdotool', 'windowactivate', window], capture_output=True)
+        if not self.until(lambda: 'HIDDEN' not in self.states(window) and self.window_geometry()):
+            problems.append('最小化后没能恢复窗口')
+        time.sleep(0.5)
+        return {'ok': not problems, 'detail': '；'.join(problems) or '都正常'}
+
     # The page is about to open a window outside itself and will wait for it.
     def expect(self, body):
         kind = body.get('window')
@@ -241,8 +306,7 @@ class Tour:
             if os.environ.get('VORLANE_TOUR_DEBUG'):
                 time.sleep(1)
                 self.screenshot('dialog')
-            time.sleep(1.5)
-            if not self.find_window('^打开$', 0.5):
+            if self.until(lambda: not self.find_window('^打开$', 0.1), 4):
                 return
             log('  文件对话框还开着，再试一次')
         subprocess.run(['xdotool', 'key', 'Escape'])

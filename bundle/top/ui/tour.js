@@ -31,6 +31,10 @@ export async function run(address, ctx) {
   const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
 
   await step('bridge', async () => ({ ok: available(), detail: available() ? 'TApp 可用' : 'TApp 不可用' }));
+  // The tour program works the title bar with the real pointer meanwhile.
+  await step('window', () => post('/chrome'));
+  // The tour program works the title bar with the real pointer meanwhile.
+  await step('window', () => post('/chrome'));
 
   if (plan.signIn) {
     await step('sign-in', async () => {
