@@ -34,6 +34,7 @@ STEP_TITLES = {
     'import': '导入示例商品表',
     'report': '查看近 7 天报表',
     'broadcast': '群发到两个 QQ 群和一个微信聊天',
+    'close': '标题栏的关闭按钮结束程序',
 }
 # What the emulator must have received for a step to count as landed.
 EMULATOR_EVIDENCE = {
@@ -58,6 +59,8 @@ class Tour:
         self.shots = []
         self.done = threading.Event()
         self.helpers = []
+        self.answers = {}
+        self.answers_lock = threading.Lock()
         self.home = tempfile.mkdtemp(prefix='vorlane-tour-')
         self.processes = []
         self.app = None
@@ -105,7 +108,7 @@ class Tour:
             def do_POST(self):
                 size = int(self.headers.get('Content-Length') or 0)
                 body = json.loads(self.rfile.read(size) or b'{}')
-                answer = tour.handle(self.path, body)
+                answer = tour.answer_once(self.path, body)
                 data = json.dumps(answer).encode()
                 self.send_response(200)
                 self.send_header('Content-Type', 'application/json')
@@ -120,7 +123,7 @@ class Tour:
 
     def plan(self):
         workbook = os.path.join(self.args.skin, 'demo', 'sample-products.xlsx')
-        plan = {'query': '普洱茶', 'qq': '12345678', 'workbook': workbook,
+        plan = {'query': '普洱茶', 'qq': '12345678', 'workbook': workbook, 'paceMs': int(self.args.pace * 1000),
                 'signIn': self.features['signIn'], 'broadcast': None}
         if self.features['broadcast']:
             plan['broadcast'] = {
@@ -129,6 +132,24 @@ class Tour:
                 'timeoutMs': 90000,
             }
         return plan
+
+    # The browser may send a request again when its connection drops; the
+    # repeat waits for and gets the first one's answer.
+    def answer_once(self, path, body):
+        key = (path, body.get('seq'))
+        if os.environ.get('VORLANE_TOUR_DEBUG'): log(f'  [请求] {path} {body}')
+        with self.answers_lock:
+            first = key not in self.answers
+            if first:
+                self.answers[key] = {'ready': threading.Event(), 'answer': None}
+            slot = self.answers[key]
+        if first:
+            try:
+                slot['answer'] = self.handle(path, body)
+            finally:
+                slot['ready'].set()
+        slot['ready'].wait(120)
+        return slot['answer']
 
     def handle(self, path, body):
         if path == '/plan':
@@ -330,12 +351,29 @@ class Tour:
         finished = self.done.wait(self.args.timeout)
         if not finished:
             log(f'  ✗ 演示没有在 {self.args.timeout} 秒内走完')
+        else:
+            self.close_from_page()
         return self.report(finished)
+
+    # The close button of the page's title bar ends the program, cleanly.
+    def close_from_page(self):
+        self.step({'name': 'close', 'phase': 'start'})
+        box = self.window_geometry()
+        if box:
+            self.pointer('mousemove', box['x'] + box['w'] - 1 - 23, box['y'] + 18)
+            self.pointer('click', 1)
+        try:
+            code = self.app.wait(15)
+            ok = code == 0
+            detail = f'程序已退出，退出码 {code}'
+        except subprocess.TimeoutExpired:
+            ok, detail = False, '点了关闭，程序 15 秒内没有退出'
+        self.step({'name': 'close', 'phase': 'end', 'ok': ok, 'detail': detail})
 
     def report(self, finished):
         planned = ['bridge'] + (['sign-in'] if self.features['signIn'] else []) + \
-                  ['ad-zone', 'search', 'link', 'import', 'report'] + \
-                  (['broadcast'] if self.features['broadcast'] else [])
+                  ['window', 'ad-zone', 'search', 'link', 'import', 'report'] + \
+                  (['broadcast'] if self.features['broadcast'] else []) + ['close']
         skipped = [name for name in ('sign-in', 'broadcast') if name not in planned]
         log('')
         log('演示结果：')
@@ -370,6 +408,7 @@ def main():
     parser.add_argument('--out', default=None)
     parser.add_argument('--skin', default=None)
     parser.add_argument('--timeout', type=int, default=240)
+    parser.add_argument('--pace', type=float, default=0, help='seconds to pause between steps, to watch them')
     args = parser.parse_args()
     args.out = args.out or os.path.join(args.bin, '..', 'tour')
     args.skin = os.path.abspath(args.skin or os.path.join(args.bin, 'skin'))

@@ -11,12 +11,18 @@ import * as broadcast from './broadcast.js';
 
 const LOOPBACK = /^http:\/\/127\.\d+\.\d+\.\d+:\d+$/;
 
+const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
+
 export async function run(address, ctx) {
   if (!LOOPBACK.test(address)) return;
-  const post = (path, body) => fetch(address + path, { method: 'POST', body: JSON.stringify(body ?? {}) })
+  // Each request carries a number, so that one the network layer sends again
+  // is answered, not carried out, a second time.
+  let sequence = 0;
+  const post = (path, body) => fetch(address + path, { method: 'POST', body: JSON.stringify({ ...body, seq: ++sequence }) })
     .then(response => response.json());
   const plan = await post('/plan');
   const step = async (name, work) => {
+    if (plan.paceMs) await wait(plan.paceMs);
     await post('/step', { name, phase: 'start' });
     let result;
     try {
@@ -28,11 +34,8 @@ export async function run(address, ctx) {
     return result.ok;
   };
   const shot = async name => { await settle(); await post('/shot', { name }); };
-  const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
 
   await step('bridge', async () => ({ ok: available(), detail: available() ? 'TApp 可用' : 'TApp 不可用' }));
-  // The tour program works the title bar with the real pointer meanwhile.
-  await step('window', () => post('/chrome'));
   // The tour program works the title bar with the real pointer meanwhile.
   await step('window', () => post('/chrome'));
 
