@@ -346,7 +346,10 @@ class Tour:
         env.update(VORLANE_API_URL=self.api, VORLANE_HOME_URL=self.api, VORLANE_LOGIN_URL=self.api,
                    GSETTINGS_BACKEND='memory', VORLANE_SITE_URL='', VORLANE_TOUR=f'http://127.0.0.1:{server.server_port}')
         log(f'启动禾风淘客助手（{self.bin}/Vorlane），演示开始：')
-        self.app = subprocess.Popen([os.path.join(self.bin, 'Vorlane')], env=env)
+        # The program's own messages (and GTK's) go to a log beside the shots.
+        self.app_log = open(os.path.join(self.out, 'vorlane.log'), 'w')
+        self.app = subprocess.Popen([os.path.join(self.bin, 'Vorlane')], env=env,
+                                    stdout=self.app_log, stderr=subprocess.STDOUT)
         self.processes.append(self.app)
         finished = self.done.wait(self.args.timeout)
         if not finished:
@@ -385,6 +388,7 @@ class Tour:
             log(f'  {"✓" if ok else "✗"} {STEP_TITLES[name]}' + ('' if record else '（没有运行）'))
         for name in skipped:
             log(f'  - {STEP_TITLES[name]}：skipped: not available（本次构建还没有这一步需要的部分）')
+        log(f'程序日志：{self.app_log.name}')
         log('截图：')
         for path in self.shots:
             log(f'  {path}')
