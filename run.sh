@@ -15,7 +15,10 @@ bin=$build/bin
 has_display() { [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; }
 
 tour() {
-  cmake --build "$build" -j"$(nproc)" --target Vorlane platform_emulator x11shot vorlane_bundle
+  local targets=(Vorlane platform_emulator x11shot vorlane_bundle)
+  # The stand-in chat windows, where this build has them.
+  [[ -f "$here/tools/test_chat/CMakeLists.txt" ]] && targets+=(testchat)
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
   python3 "$here/tools/demo_tour/tour.py" --bin "$bin" --out "$build/tour" "$@"
 }
 

@@ -24,6 +24,10 @@ import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 CAPTION = '禾风淘客助手'
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CHAT_SHORTCUTS = os.path.join(REPO, 'tools', 'chat-shortcuts.sh')
+QQ_GROUPS = ['禾风测试一群', '禾风测试二群']
+WECHAT_CHAT = '禾风测试微信'
 STEP_TITLES = {
     'bridge': '页面连上程序',
     'window': '标题栏：拖动、双击最大化和还原、最小化',
@@ -49,6 +53,36 @@ def log(text):
     print(text, flush=True)
 
 
+class _Pid:
+    """A process started by a helper script, known only by its id."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def poll(self):
+        try:
+            os.kill(self.pid, 0)
+            return None
+        except ProcessLookupError:
+            return 0
+
+    def send_signal(self, sig):
+        try:
+            os.kill(self.pid, sig)
+        except ProcessLookupError:
+            pass
+
+    def wait(self, timeout):
+        deadline = time.time() + timeout
+        while self.poll() is None:
+            if time.time() > deadline:
+                raise subprocess.TimeoutExpired(str(self.pid), timeout)
+            time.sleep(0.1)
+
+    def kill(self):
+        self.send_signal(signal.SIGKILL)
+
+
 class Tour:
     def __init__(self, args):
         self.args = args
@@ -65,16 +99,16 @@ class Tour:
         self.processes = []
         self.app = None
         self.api = ''
-        self.features = self.available_features()
+        self.login = ''
+        self.chat_log = os.path.join(self.home, 'chat.log')
+        self.features = {'signIn': False, 'broadcast': False}
 
-    # What this build can do beyond the core: the sign-in and broadcast
-    # steps need the login window and the test chat windows.
-    def available_features(self):
-        chat = os.path.join(self.bin, 'chat_windows')
-        return {
-            'signIn': os.environ.get('VORLANE_TOUR_LOGIN', '') == '1',
-            'broadcast': os.access(chat, os.X_OK) and os.environ.get('VORLANE_TOUR_BROADCAST', '') == '1',
-        }
+    # What this build can do beyond the core: signing in needs the emulator's
+    # account login pages, broadcasting the stand-in chat windows.
+    def detect_features(self):
+        self.features['signIn'] = bool(self.login)
+        self.features['broadcast'] = os.access(os.path.join(self.bin, 'testchat'), os.X_OK) and \
+            os.path.isfile(CHAT_SHORTCUTS)
 
     def environment(self):
         env = dict(os.environ)
@@ -92,7 +126,30 @@ class Tour:
         line = emulator.stdout.readline().split()
         hosts = dict(part.split('=', 1) for part in line)
         self.api = hosts['api']
-        log(f'平台模拟器：{self.api}')
+        self.login = hosts.get('login', '')
+        log(f'平台模拟器：{self.api}' + (f'，帐号登录页 {self.login}' if self.login else ''))
+
+    # The stand-in chat windows: two QQ group shortcuts in the group folder and
+    # one WeChat chat window already open; what they receive goes to a log.
+    def start_chats(self, env):
+        started = subprocess.run(
+            ['bash', CHAT_SHORTCUTS, '--data-home', env['XDG_DATA_HOME'], '--program',
+             os.path.join(self.bin, 'testchat'), '--log', self.chat_log, '--open-wechat', WECHAT_CHAT,
+             *QQ_GROUPS], env=env, capture_output=True, text=True)
+        if started.returncode != 0:
+            log(f'  没能准备测试聊天窗口：{started.stderr.strip()}')
+            self.features['broadcast'] = False
+            return
+        for pid in started.stdout.split():
+            self.processes.append(_Pid(int(pid)))
+        log(f'测试聊天窗口：QQ 群 {"、".join(QQ_GROUPS)}，微信聊天 {WECHAT_CHAT}')
+
+    def chat_messages(self):
+        try:
+            with open(self.chat_log, encoding='utf-8') as lines:
+                return [json.loads(line) for line in lines if line.strip()]
+        except (OSError, ValueError):
+            return []
 
     def emulator_paths(self):
         with urllib.request.urlopen(self.api + '/_emulator/requests', timeout=5) as reply:
@@ -127,7 +184,7 @@ class Tour:
                 'signIn': self.features['signIn'], 'broadcast': None}
         if self.features['broadcast']:
             plan['broadcast'] = {
-                'targets': ['qq:禾风测试一群', 'qq:禾风测试二群', 'wx:禾风测试微信'],
+                'targets': [f'qq:{name}' for name in QQ_GROUPS] + [f'wx:{WECHAT_CHAT}'],
                 'template': '{title}\n券后 {price} 元，{coupon}\n{taoToken}\n{shortUrl}',
                 'timeoutMs': 90000,
             }
@@ -181,6 +238,12 @@ class Tour:
         if ok and missing:
             ok = False
             detail += f'（模拟平台没有收到 {", ".join(missing)}）'
+        if name == 'broadcast':
+            received = {m.get('title') for m in self.chat_messages() if m.get('sent')}
+            absent = [t for t in QQ_GROUPS + [WECHAT_CHAT] if t not in received]
+            if ok and absent:
+                ok = False
+            detail += f'（聊天窗口收到：{"、".join(sorted(received)) or "无"}）'
         record.update(ok=ok, detail=detail, seconds=time.time() - record['started'])
         mark = '✓' if ok else '✗'
         log(f'  {mark} {STEP_TITLES.get(name, name)}：{detail}（{record["seconds"]:.1f} 秒）')
@@ -209,6 +272,11 @@ class Tour:
 
     def screenshot(self, name):
         path = os.path.join(self.out, f'{len(self.shots) + 1:02d}-{name}.png')
+        # Chat windows the broadcast brought forward must not cover the tab.
+        window = self.main_window()
+        if window:
+            subprocess.run(['xdotool', 'windowactivate', '--sync', window], capture_output=True, timeout=10)
+            time.sleep(0.3)
         box = self.window_geometry()
         command = [os.path.join(self.bin, 'x11shot'), path]
         if box:
@@ -332,8 +400,20 @@ class Tour:
             log('  文件对话框还开着，再试一次')
         subprocess.run(['xdotool', 'key', 'Escape'])
 
+    # The real login window shows the emulator's sign-in form; any account
+    # and password sign in.
     def sign_in(self):
-        log('  （登录窗口的自动填写尚未接入）')
+        window = self.find_window('^淘宝帐号登陆$', 20)
+        if not window:
+            log('  没有等到登录窗口')
+            return
+        time.sleep(2)
+        subprocess.run(['xdotool', 'windowactivate', '--sync', window], capture_output=True)
+        time.sleep(0.5)
+        subprocess.run(['xdotool', 'type', '--delay', '30', 'demo_publisher'])
+        subprocess.run(['xdotool', 'key', 'Tab'])
+        subprocess.run(['xdotool', 'type', '--delay', '30', 'demo-password'])
+        subprocess.run(['xdotool', 'key', 'Return'])
 
     def run(self):
         os.makedirs(self.out, exist_ok=True)
@@ -342,8 +422,11 @@ class Tour:
                 os.remove(os.path.join(self.out, old))
         env = self.environment()
         self.start_emulator(env)
+        self.detect_features()
+        if self.features['broadcast']:
+            self.start_chats(env)
         server = self.serve()
-        env.update(VORLANE_API_URL=self.api, VORLANE_HOME_URL=self.api, VORLANE_LOGIN_URL=self.api,
+        env.update(VORLANE_API_URL=self.api, VORLANE_HOME_URL=self.api, VORLANE_LOGIN_URL=self.login or self.api,
                    GSETTINGS_BACKEND='memory', VORLANE_SITE_URL='', VORLANE_TOUR=f'http://127.0.0.1:{server.server_port}')
         log(f'启动禾风淘客助手（{self.bin}/Vorlane），演示开始：')
         # The program's own messages (and GTK's) go to a log beside the shots.
