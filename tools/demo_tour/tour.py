@@ -203,6 +203,9 @@ class Tour:
         if first:
             try:
                 slot['answer'] = self.handle(path, body)
+            except Exception as error:  # the page gets an answer whatever happens here
+                log(f'  出错：{path}：{error!r}')
+                slot['answer'] = {'ok': False, 'detail': repr(error)}
             finally:
                 slot['ready'].set()
         slot['ready'].wait(120)
@@ -275,8 +278,8 @@ class Tour:
         # Chat windows the broadcast brought forward must not cover the tab.
         window = self.main_window()
         if window:
-            subprocess.run(['xdotool', 'windowactivate', '--sync', window], capture_output=True, timeout=10)
-            time.sleep(0.3)
+            subprocess.run(['xdotool', 'windowactivate', window], capture_output=True)
+            time.sleep(0.5)
         box = self.window_geometry()
         command = [os.path.join(self.bin, 'x11shot'), path]
         if box:
@@ -383,7 +386,8 @@ class Tour:
         # the dialog is still there.
         for _ in range(3):
             time.sleep(0.8)
-            subprocess.run(['xdotool', 'windowactivate', '--sync', window], capture_output=True)
+            subprocess.run(['xdotool', 'windowactivate', window], capture_output=True)
+            time.sleep(0.3)
             subprocess.run(['xdotool', 'key', '--clearmodifiers', 'ctrl+l'])
             time.sleep(0.5)
             subprocess.run(['xdotool', 'key', 'ctrl+a'])
@@ -408,8 +412,8 @@ class Tour:
             log('  没有等到登录窗口')
             return
         time.sleep(2)
-        subprocess.run(['xdotool', 'windowactivate', '--sync', window], capture_output=True)
-        time.sleep(0.5)
+        subprocess.run(['xdotool', 'windowactivate', window], capture_output=True)
+        time.sleep(0.8)
         subprocess.run(['xdotool', 'type', '--delay', '30', 'demo_publisher'])
         subprocess.run(['xdotool', 'key', 'Tab'])
         subprocess.run(['xdotool', 'type', '--delay', '30', 'demo-password'])
