@@ -142,6 +142,15 @@ class Tour:
             return
         for pid in started.stdout.split():
             self.processes.append(_Pid(int(pid)))
+        # The open chat window waits in a corner, out of the main window's way.
+        found = ''
+        deadline = time.time() + 10
+        while not found and time.time() < deadline:
+            found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^{WECHAT_CHAT}$'],
+                                   capture_output=True, text=True).stdout.split()
+            time.sleep(0.2)
+        for window in found:
+            subprocess.run(['xdotool', 'windowmove', window, '0', '0'])
         log(f'测试聊天窗口：QQ 群 {"、".join(QQ_GROUPS)}，微信聊天 {WECHAT_CHAT}')
 
     def chat_messages(self):
@@ -278,8 +287,7 @@ class Tour:
         # Chat windows the broadcast brought forward must not cover the tab.
         window = self.main_window()
         if window:
-            subprocess.run(['xdotool', 'windowactivate', window], capture_output=True)
-            time.sleep(0.5)
+            self.activate(window)
         box = self.window_geometry()
         command = [os.path.join(self.bin, 'x11shot'), path]
         if box:
@@ -307,6 +315,15 @@ class Tour:
             time.sleep(0.1)
         return False
 
+    # Brings a window forward and waits (a little) until the window manager
+    # has done so; "--sync" alone waits for ever on a window already active.
+    def activate(self, window):
+        try:
+            subprocess.run(['xdotool', 'windowactivate', '--sync', window], capture_output=True, timeout=3)
+        except subprocess.TimeoutExpired:
+            pass
+        time.sleep(0.3)
+
     def pointer(self, *args):
         subprocess.run(['xdotool', *map(str, args)])
 
@@ -316,6 +333,7 @@ class Tour:
         window = self.main_window()
         if not window:
             return {'ok': False, 'detail': '没有找到主窗口'}
+        self.activate(window)
         start = self.window_geometry()
         x, y = start['x'] + 400, start['y'] + 18
         problems = []
@@ -386,8 +404,7 @@ class Tour:
         # the dialog is still there.
         for _ in range(3):
             time.sleep(0.8)
-            subprocess.run(['xdotool', 'windowactivate', window], capture_output=True)
-            time.sleep(0.3)
+            self.activate(window)
             subprocess.run(['xdotool', 'key', '--clearmodifiers', 'ctrl+l'])
             time.sleep(0.5)
             subprocess.run(['xdotool', 'key', 'ctrl+a'])
@@ -397,8 +414,7 @@ class Tour:
             time.sleep(0.8)
             subprocess.run(['xdotool', 'key', 'Return'])
             if os.environ.get('VORLANE_TOUR_DEBUG'):
-                time.sleep(1)
-                self.screenshot('dialog')
+                subprocess.run([os.path.join(self.bin, 'x11shot'), os.path.join(self.out, 'debug-dialog.png')])
             if self.until(lambda: not self.find_window('^打开$', 0.1), 4):
                 return
             log('  文件对话框还开着，再试一次')
@@ -412,8 +428,8 @@ class Tour:
             log('  没有等到登录窗口')
             return
         time.sleep(2)
-        subprocess.run(['xdotool', 'windowactivate', window], capture_output=True)
-        time.sleep(0.8)
+        self.activate(window)
+        time.sleep(0.5)
         subprocess.run(['xdotool', 'type', '--delay', '30', 'demo_publisher'])
         subprocess.run(['xdotool', 'key', 'Tab'])
         subprocess.run(['xdotool', 'type', '--delay', '30', 'demo-password'])
