@@ -250,6 +250,9 @@ class Tour:
         if ok and missing:
             ok = False
             detail += f'（模拟平台没有收到 {", ".join(missing)}）'
+        if name == 'broadcast' and os.environ.get('VORLANE_TOUR_DEBUG'):
+            shutil.copy(self.chat_log, os.path.join(self.out, 'debug-chat.log'))
+            subprocess.run([os.path.join(self.bin, 'x11shot'), os.path.join(self.out, 'debug-broadcast.png')])
         if name == 'broadcast':
             received = {m.get('title') for m in self.chat_messages() if m.get('sent')}
             absent = [t for t in QQ_GROUPS + [WECHAT_CHAT] if t not in received]

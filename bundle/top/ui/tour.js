@@ -110,12 +110,15 @@ export async function run(address, ctx) {
         if (!box) return { ok: false, detail: `没有找到目标 ${target}` };
         if (!box.checked) box.click();
       }
-      document.getElementById('template').value = plan.broadcast.template;
+      const template = document.getElementById('template');
+      template.value = plan.broadcast.template;
+      template.dispatchEvent(new Event('input'));
       const queue = await broadcast.start();
       if (!queue) return { ok: false, detail: '没有开始' };
       const deadline = Date.now() + plan.broadcast.timeoutMs;
       while (Date.now() < deadline && !['done', 'stopped'].includes(queue.state)) await wait(200);
       const p = queue.progress;
+      document.getElementById('send-log')?.closest('.card')?.scrollIntoView();
       return { ok: queue.state === 'done' && p.landed === p.total, detail: `送达 ${p.landed} / ${p.total}，失败 ${p.failed}` };
     });
   } else {
