@@ -188,7 +188,9 @@ class Tour:
         return server
 
     def plan(self):
-        workbook = os.path.join(self.args.skin, 'demo', 'sample-products.xlsx')
+        # A copy at a short path: less to type into the file dialog.
+        workbook = os.path.join(self.home, 'sample-products.xlsx')
+        shutil.copy(os.path.join(self.args.skin, 'demo', 'sample-products.xlsx'), workbook)
         plan = {'query': '普洱茶', 'qq': '12345678', 'workbook': workbook, 'paceMs': int(self.args.pace * 1000),
                 'signIn': self.features['signIn'], 'broadcast': None}
         if self.features['broadcast']:
@@ -242,6 +244,8 @@ class Tour:
             self.steps[name] = {'requests': len(self.emulator_paths()), 'started': time.time()}
             self.order.append(name)
             return {}
+        # Whatever a helper was doing for this step is over before the next.
+        self.wait_for_helpers()
         record = self.steps.setdefault(name, {'requests': 0, 'started': time.time()})
         ok = bool(body.get('ok'))
         detail = str(body.get('detail', ''))
@@ -397,6 +401,15 @@ class Tour:
             time.sleep(0.2)
         return None
 
+    # Keys go to whatever window is active: type only while `window` is.
+    def type_into(self, window, text):
+        for at in range(0, len(text), 6):
+            active = subprocess.run(['xdotool', 'getactivewindow'], capture_output=True, text=True).stdout.strip()
+            if active != window:
+                return False
+            subprocess.run(['xdotool', 'type', '--delay', '30', text[at:at + 6]])
+        return True
+
     def choose_file(self, path):
         window = self.find_window('^打开$', 20)
         if not window:
@@ -408,20 +421,30 @@ class Tour:
         for _ in range(3):
             time.sleep(0.8)
             self.activate(window)
-            subprocess.run(['xdotool', 'key', '--clearmodifiers', 'ctrl+l'])
-            time.sleep(0.5)
+            if not self.type_into(window, '/'):
+                continue
+            time.sleep(0.8)
             subprocess.run(['xdotool', 'key', 'ctrl+a'])
-            subprocess.run(['xdotool', 'type', '/'])
-            time.sleep(0.8)
-            subprocess.run(['xdotool', 'type', '--delay', '40', path[1:]])
-            time.sleep(0.8)
-            subprocess.run(['xdotool', 'key', 'Return'])
+            if self.type_into(window, path):
+                time.sleep(0.5)
+                subprocess.run(['xdotool', 'key', 'Return'])
             if os.environ.get('VORLANE_TOUR_DEBUG'):
                 subprocess.run([os.path.join(self.bin, 'x11shot'), os.path.join(self.out, 'debug-dialog.png')])
             if self.until(lambda: not self.find_window('^打开$', 0.1), 4):
                 return
+            if not self.find_window('^打开$', 0.1):
+                return
             log('  文件对话框还开着，再试一次')
-        subprocess.run(['xdotool', 'key', 'Escape'])
+            subprocess.run(['xdotool', 'key', 'Escape'])  # an error note, if any
+        window = self.find_window('^打开$', 0.1)
+        if window:
+            self.activate(window)
+            subprocess.run(['xdotool', 'key', 'Escape'])
+
+    def wait_for_helpers(self):
+        for helper in self.helpers:
+            helper.join(60)
+        self.helpers = [h for h in self.helpers if h.is_alive()]
 
     # The real login window shows the emulator's sign-in form; any account
     # and password sign in.
@@ -433,10 +456,10 @@ class Tour:
         time.sleep(2)
         self.activate(window)
         time.sleep(0.5)
-        subprocess.run(['xdotool', 'type', '--delay', '30', 'demo_publisher'])
-        subprocess.run(['xdotool', 'key', 'Tab'])
-        subprocess.run(['xdotool', 'type', '--delay', '30', 'demo-password'])
-        subprocess.run(['xdotool', 'key', 'Return'])
+        if self.type_into(window, 'demo_publisher'):
+            subprocess.run(['xdotool', 'key', 'Tab'])
+            if self.type_into(window, 'demo-password'):
+                subprocess.run(['xdotool', 'key', 'Return'])
 
     def run(self):
         os.makedirs(self.out, exist_ok=True)
