@@ -401,11 +401,14 @@ class Tour:
             time.sleep(0.2)
         return None
 
-    # Keys go to whatever window is active: type only while `window` is.
-    def type_into(self, window, text):
+    # Keys go to whatever window is active: type only while the one titled
+    # `title` is.
+    def type_into(self, title, text):
         for at in range(0, len(text), 6):
-            active = subprocess.run(['xdotool', 'getactivewindow'], capture_output=True, text=True).stdout.strip()
-            if active != window:
+            active = subprocess.run(['xdotool', 'getactivewindow', 'getwindowname'],
+                                    capture_output=True, text=True).stdout.strip()
+            if active != title:
+                log(f'  （当前窗口是「{active}」，不是「{title}」，先不输入）')
                 return False
             subprocess.run(['xdotool', 'type', '--delay', '30', text[at:at + 6]])
         return True
@@ -421,11 +424,11 @@ class Tour:
         for _ in range(3):
             time.sleep(0.8)
             self.activate(window)
-            if not self.type_into(window, '/'):
+            if not self.type_into('打开', '/'):
                 continue
             time.sleep(0.8)
             subprocess.run(['xdotool', 'key', 'ctrl+a'])
-            if self.type_into(window, path):
+            if self.type_into('打开', path):
                 time.sleep(0.5)
                 subprocess.run(['xdotool', 'key', 'Return'])
             if os.environ.get('VORLANE_TOUR_DEBUG'):
@@ -456,9 +459,9 @@ class Tour:
         time.sleep(2)
         self.activate(window)
         time.sleep(0.5)
-        if self.type_into(window, 'demo_publisher'):
+        if self.type_into('淘宝帐号登陆', 'demo_publisher'):
             subprocess.run(['xdotool', 'key', 'Tab'])
-            if self.type_into(window, 'demo-password'):
+            if self.type_into('淘宝帐号登陆', 'demo-password'):
                 subprocess.run(['xdotool', 'key', 'Return'])
 
     def run(self):
