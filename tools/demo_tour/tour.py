@@ -188,8 +188,9 @@ class Tour:
         return server
 
     def plan(self):
-        # A copy at a short path: less to type into the file dialog.
-        workbook = os.path.join(self.home, 'sample-products.xlsx')
+        # A copy beside the screenshots: a path the dialog's completion does
+        # not trip over (the temporary folder holds too many look-alikes).
+        workbook = os.path.join(self.out, 'sample-products.xlsx')
         shutil.copy(os.path.join(self.args.skin, 'demo', 'sample-products.xlsx'), workbook)
         plan = {'query': '普洱茶', 'qq': '12345678', 'workbook': workbook, 'paceMs': int(self.args.pace * 1000),
                 'signIn': self.features['signIn'], 'broadcast': None}
@@ -410,7 +411,7 @@ class Tour:
             if active != title:
                 log(f'  （当前窗口是「{active}」，不是「{title}」，先不输入）')
                 return False
-            subprocess.run(['xdotool', 'type', '--delay', '30', text[at:at + 6]])
+            subprocess.run(['xdotool', 'type', '--delay', '50', text[at:at + 6]])
         return True
 
     def choose_file(self, path):
