@@ -94,6 +94,7 @@ class Tour:
         self.done = threading.Event()
         self.helpers = []
         self.answers = {}
+        self.ended = set()
         self.answers_lock = threading.Lock()
         self.home = tempfile.mkdtemp(prefix='vorlane-tour-')
         self.processes = []
@@ -188,10 +189,7 @@ class Tour:
         return server
 
     def plan(self):
-        # A copy beside the screenshots: a path the dialog's completion does
-        # not trip over (the temporary folder holds too many look-alikes).
-        workbook = os.path.join(self.out, 'sample-products.xlsx')
-        shutil.copy(os.path.join(self.args.skin, 'demo', 'sample-products.xlsx'), workbook)
+        workbook = os.path.join(self.args.skin, 'demo', 'sample-products.xlsx')
         plan = {'query': '普洱茶', 'qq': '12345678', 'workbook': workbook, 'paceMs': int(self.args.pace * 1000),
                 'signIn': self.features['signIn'], 'broadcast': None}
         if self.features['broadcast']:
@@ -246,6 +244,7 @@ class Tour:
             self.order.append(name)
             return {}
         # Whatever a helper was doing for this step is over before the next.
+        self.ended.add(name)
         self.wait_for_helpers()
         record = self.steps.setdefault(name, {'requests': 0, 'started': time.time()})
         ok = bool(body.get('ok'))
@@ -326,10 +325,11 @@ class Tour:
     # Brings a window forward and waits (a little) until the window manager
     # has done so; "--sync" alone waits for ever on a window already active.
     def activate(self, window):
-        try:
-            subprocess.run(['xdotool', 'windowactivate', '--sync', window], capture_output=True, timeout=3)
-        except subprocess.TimeoutExpired:
-            pass
+        for command in (['windowactivate', '--sync', window],):
+            try:
+                subprocess.run(['xdotool', *command], capture_output=True, timeout=3)
+            except subprocess.TimeoutExpired:
+                pass
         time.sleep(0.3)
 
     def pointer(self, *args):
@@ -345,12 +345,18 @@ class Tour:
         start = self.window_geometry()
         x, y = start['x'] + 400, start['y'] + 18
         problems = []
+        # As a hand drags: press, a first small move (the page starts the
+        # window manager's move on it), a moment for the window manager to
+        # take the pointer, then the glide and the release.
         self.pointer('mousemove', x, y)
         self.pointer('mousedown', 1)
-        time.sleep(0.4)
+        time.sleep(0.3)
+        self.pointer('mousemove', x - 5, y)
+        time.sleep(0.6)
         for step in range(1, 11):
             self.pointer('mousemove', x - 10 * step, y + 5 * step)
-            time.sleep(0.03)
+            time.sleep(0.05)
+        time.sleep(0.3)
         self.pointer('mouseup', 1)
         if not self.until(lambda: self.window_geometry()['x'] == start['x'] - 100):
             problems.append(f'拖动后位置 {self.window_geometry()}')
@@ -404,14 +410,21 @@ class Tour:
 
     # Keys go to whatever window is active: type only while the one titled
     # `title` is.
-    def type_into(self, title, text):
-        for at in range(0, len(text), 6):
-            active = subprocess.run(['xdotool', 'getactivewindow', 'getwindowname'],
+    def type_into(self, title, text, check_focus=True):
+        for at in range(0, len(text), 8):
+            if not check_focus:
+                # The modal dialog holds the keys while its parent stays the
+                # active window: type only while the dialog is there.
+                if 'import' in self.ended or not self.find_window(f'^{title}$', 0.1):
+                    return False
+                subprocess.run(['xdotool', 'type', '--delay', '40', text[at:at + 8]])
+                continue
+            active = subprocess.run(['xdotool', 'getwindowfocus', 'getwindowname'],
                                     capture_output=True, text=True).stdout.strip()
             if active != title:
                 log(f'  （当前窗口是「{active}」，不是「{title}」，先不输入）')
                 return False
-            subprocess.run(['xdotool', 'type', '--delay', '50', text[at:at + 6]])
+            subprocess.run(['xdotool', 'type', '--delay', '40', text[at:at + 8]])
         return True
 
     def choose_file(self, path):
@@ -419,31 +432,28 @@ class Tour:
         if not window:
             log('  没有等到文件对话框')
             return
-        # The location entry opens on "/" and completes as it goes: type the
-        # first character, let the entry open, then the rest; try again if
-        # the dialog is still there.
+        # The location entry opens on "/" and completes as it goes: open it,
+        # type the first character, let it settle, then the rest; try again
+        # if the dialog is still there.
         for _ in range(3):
             time.sleep(0.8)
+            window = self.find_window('^打开$', 2) or window
             self.activate(window)
-            if not self.type_into('打开', '/'):
-                continue
-            time.sleep(0.8)
+            subprocess.run(['xdotool', 'key', '--clearmodifiers', 'ctrl+l'])
+            time.sleep(0.5)
             subprocess.run(['xdotool', 'key', 'ctrl+a'])
-            if self.type_into('打开', path):
-                time.sleep(0.5)
-                subprocess.run(['xdotool', 'key', 'Return'])
+            if self.type_into('打开', '/', check_focus=False):
+                time.sleep(0.8)
+                if self.type_into('打开', path[1:], check_focus=False):
+                    time.sleep(0.8)
+                    subprocess.run(['xdotool', 'key', 'Return'])
             if os.environ.get('VORLANE_TOUR_DEBUG'):
                 subprocess.run([os.path.join(self.bin, 'x11shot'), os.path.join(self.out, 'debug-dialog.png')])
-            if self.until(lambda: not self.find_window('^打开$', 0.1), 4):
-                return
-            if not self.find_window('^打开$', 0.1):
+            # The page goes on (and ends its step) once the dialog has closed.
+            if self.until(lambda: 'import' in self.ended, 10):
                 return
             log('  文件对话框还开着，再试一次')
-            subprocess.run(['xdotool', 'key', 'Escape'])  # an error note, if any
-        window = self.find_window('^打开$', 0.1)
-        if window:
-            self.activate(window)
-            subprocess.run(['xdotool', 'key', 'Escape'])
+        log('  没能在文件对话框里选中示例商品表')
 
     def wait_for_helpers(self):
         for helper in self.helpers:
