@@ -82,7 +82,7 @@ export function readPid(text) {
 
 // hShowTkLogin's answer: the login window's result.
 export function explainLogin(result) {
-  if (result === 1) return { ok: true, title: '登录成功', next: '正在检查推广站点和推广位…' };
+  if (result === 1) return { ok: true, title: '登录成功', next: '已登录淘宝联盟；推广站点和推广位的状态见下方。' };
   if (result === undefined || result === null) return { ok: false, title: '程序没有响应', next: '请重启禾风淘客助手后再试。' };
   return { ok: false, title: '登录窗口已关闭，没有完成登录', next: '需要时再点「登录淘宝联盟」。' };
 }
