@@ -1,19 +1,51 @@
 #!/usr/bin/env bash
-# Builds and runs Vorlane; the README's run command. Without a display it
-# runs on a virtual one and saves a screenshot of the window after start-up.
+# Builds and runs Vorlane; the README's run command.
+#   ./run.sh          with a display: runs the program for the user;
+#                     without one: runs the demo tour on a virtual display
+#   ./run.sh --demo   runs the demo tour on the display, visibly
+# The tour drives the real program against the platform emulator and exits
+# 0 only when every step landed; it prints the screenshots' paths.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup.sh"
 build=${VORLANE_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(Vorlane x11shot)
-[[ -n "${VORLANE_DEMO:-}" ]] && targets+=(platform_emulator)
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 bin=$build/bin
+
+has_display() { [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; }
+
+tour() {
+  local targets=(Vorlane platform_emulator x11shot vorlane_bundle)
+  # The stand-in chat windows, where this build has them.
+  [[ -f "$here/tools/test_chat/CMakeLists.txt" ]] && targets+=(testchat)
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+  python3 "$here/tools/demo_tour/tour.py" --bin "$bin" --out "$build/tour" "$@"
+}
+
+if [[ "${1:-}" == "--demo" ]]; then
+  shift
+  if has_display; then
+    tour --pace 1.5 "$@"
+  else
+    echo "No display found: running the demo tour on a virtual display (Xvfb + Openbox)."
+    export -f tour
+    export build bin here
+    "$here/tools/with-display.sh" bash -c 'tour "$@"' tour "$@"
+  fi
+  exit
+fi
+
+if ! has_display; then
+  echo "No display found: running the demo tour on a virtual display (Xvfb + Openbox)."
+  export -f tour
+  export build bin here
+  exec "$here/tools/with-display.sh" bash -c 'tour "$@"' tour "$@"
+fi
+
+cmake --build "$build" -j"$(nproc)" --target Vorlane vorlane_bundle platform_emulator
 
 # Demo mode (VORLANE_DEMO=1): the affiliate platform and the maker's site are
 # emulated on loopback, so the program can be tried without an account.
-run=exec
 if [[ -n "${VORLANE_DEMO:-}" ]]; then
   hosts=$(mktemp)
   "$bin/platform_emulator" --demo >"$hosts" &
@@ -28,35 +60,7 @@ if [[ -n "${VORLANE_DEMO:-}" ]]; then
   export VORLANE_HOME_URL=$VORLANE_API_URL VORLANE_LOGIN_URL=${login#login=}
   echo "Demo mode: platform emulated at $VORLANE_API_URL, maker's site at $VORLANE_SITE_URL,"
   echo "account sign-in at $VORLANE_LOGIN_URL (any account and password)"
-  run= # stay, so the emulator is stopped afterwards
-fi
-
-if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
-  $run "$bin/Vorlane" "$@"
+  "$bin/Vorlane" "$@"
   exit
 fi
-
-echo "No display found: running Vorlane on a virtual display (Xvfb + Openbox)."
-export VORLANE_BIN=$bin
-$run "$here/tools/with-display.sh" bash -c '
-  "$VORLANE_BIN/Vorlane" "$@" &
-  app=$!
-  for _ in $(seq 150); do
-    xwininfo -root -tree 2>/dev/null | grep -q "禾风淘客助手" && break
-    sleep 0.2
-  done
-  sleep 3 # let the start page paint
-  shot=$(mktemp --tmpdir vorlane-XXXXXX.png)
-  if "$VORLANE_BIN/x11shot" "$shot"; then
-    echo "Screenshot of the window after start-up: $shot"
-  else
-    echo "Could not take a screenshot." >&2
-  fi
-  if [[ -n "${VORLANE_RUN_SECONDS:-}" ]]; then
-    sleep "$VORLANE_RUN_SECONDS"
-    kill "$app" 2>/dev/null || true
-  else
-    echo "Vorlane is running on the virtual display; press Ctrl-C to stop."
-  fi
-  wait "$app" || true
-' vorlane "$@"
+exec "$bin/Vorlane" "$@"

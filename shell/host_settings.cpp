@@ -35,7 +35,7 @@ HostSettings HostSettings::load(const std::string &configFolder) {
         !g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr))
         file.reset();
     return {
-        pick(file.get(), "VORLANE_SITE_URL", "site", "https://www.vorlane.com"),
+        pick(file.get(), "VORLANE_SITE_URL", "site", ""),
         pick(file.get(), "VORLANE_API_URL", "api", "https://pub.alimama.com"),
         pick(file.get(), "VORLANE_HOME_URL", "home", "https://www.alimama.com"),
         pick(file.get(), "VORLANE_LOGIN_URL", "login", "https://login.taobao.com"),

@@ -6,7 +6,7 @@ namespace vorlane {
 // The remote hosts the program talks to: from the environment first, then
 // $XDG_CONFIG_HOME/Vorlane/hosts.ini (group [Hosts]), then built-in defaults.
 struct HostSettings {
-    std::string siteUrl;     // the maker's site (VORLANE_SITE_URL, key site)
+    std::string siteUrl;     // the maker's site (VORLANE_SITE_URL, key site); none by default
     std::string apiUrl;      // the publisher API (VORLANE_API_URL, key api)
     std::string homeUrl;     // the publisher home page (VORLANE_HOME_URL, key home)
     std::string loginUrl;    // the account login host (VORLANE_LOGIN_URL, key login)

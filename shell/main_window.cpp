@@ -26,10 +26,23 @@ constexpr unsigned kMoveResizeQuietMs = 150;
 constexpr const char *kFrameCss =
     "window.vorlane-main, layout.vorlane-frame { background-color: #b4b4b4; }";
 
+// The demo tour's address on loopback (VORLANE_TOUR), handed to the
+// workbench, which then walks through its main job by itself.
+std::string tourQuery() {
+    const char *tour = g_getenv("VORLANE_TOUR");
+    if (!tour || !g_regex_match_simple("^http://127\\.[0-9.]+:[0-9]+$", tour, G_REGEX_DEFAULT,
+                                       G_REGEX_MATCH_DEFAULT))
+        return "";
+    gchar *escaped = g_uri_escape_string(tour, nullptr, FALSE);
+    std::string query = std::string("?tour=") + escaped;
+    g_free(escaped);
+    return query;
+}
+
 std::string startPageUri() {
     const std::string path = bundleFolder() + "/top/index.html";
     gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    std::string text = uri ? uri : "about:blank";
+    std::string text = uri ? uri + tourQuery() : "about:blank";
     g_free(uri);
     return text;
 }
@@ -165,7 +178,9 @@ gboolean MainWindow::onMoveOrResizeEnded(gpointer data) {
 
 void MainWindow::startPages() {
     relayoutBrowser();
-    pages_.addPage(hosts_.siteUrl + kLoginPath);
+    // Without a maker's site the workbench of the bundle is the face.
+    if (!hosts_.siteUrl.empty())
+        pages_.addPage(hosts_.siteUrl + kLoginPath);
     pages_.addPage(startPageUri());
     // A group folder that cannot be made is not reported; start-up goes on.
     g_mkdir_with_parents(folders_.group.c_str(), 0700);

@@ -36,6 +36,7 @@ protected:
     MainWindow() {
         setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
         setenv("VORLANE_QQLOGIN_HOST", "127.0.0.4", 1);
+        unsetenv("VORLANE_TOUR");
         site.serveText("/qq-origin", qq.origin());
     }
 
@@ -231,13 +232,38 @@ TEST_F(MainWindow, StartPageRemainsAndHearsLoadfailOnceWhenTheSiteIsUnreachable)
     const std::string cinLog = (env.root() / "cin.log").string();
     setenv("VORLANE_TEST_CIN_FILE", cinLog.c_str(), 1);
     ASSERT_NO_FATAL_FAILURE(start(installWithTestStartPage(env.root(), site.origin())));
-    EXPECT_EQ(site.waitResult("start"), json({{"typeofTApp", "object"}}));
+    EXPECT_EQ(site.waitResult("start"),
+              json({{"typeofTApp", "object"}, {"search", ""}, {"visibility", "visible"}}));
     EXPECT_EQ(site.waitResult("loadfail-1"), json({{"calls", 1}, {"typeofTApp", "object"}}));
     EXPECT_TRUE(site.waitResult("loadfail-2", 2s).is_null()) << "loadfail ran more than once";
     // The maker's library beside the program was called once, with 2.
     std::stringstream calls;
     calls << std::ifstream(cinLog).rdbuf();
     EXPECT_EQ(calls.str(), "cin(2)\n");
+    EXPECT_EQ(sendMessage(static_cast<uint32_t>(app->pid()), command::ExitApp), 0);
+    EXPECT_EQ(app->waitFor(20s), 0);
+}
+
+TEST_F(MainWindow, WithoutAMakersSiteTheStartPageIsTheFace) {
+    unsetenv("VORLANE_SITE_URL");
+    setenv("VORLANE_TOUR", "http://127.0.0.1:9", 1);
+    ASSERT_NO_FATAL_FAILURE(start(installWithTestStartPage(env.root(), site.origin())));
+    // The start page is shown, with the tour's address, and no site page is
+    // loaded: no login page, no loadfail.
+    EXPECT_EQ(site.waitResult("start"), json({{"typeofTApp", "object"},
+                                              {"search", "?tour=http%3A%2F%2F127.0.0.1%3A9"},
+                                              {"visibility", "visible"}}));
+    EXPECT_TRUE(site.waitResult("loadfail-1", 2s).is_null());
+    EXPECT_TRUE(site.waitResult("login", 1s).is_null());
+    EXPECT_EQ(sendMessage(static_cast<uint32_t>(app->pid()), command::ExitApp), 0);
+    EXPECT_EQ(app->waitFor(20s), 0);
+}
+
+TEST_F(MainWindow, TheTourAddressMustBeOnLoopback) {
+    unsetenv("VORLANE_SITE_URL");
+    setenv("VORLANE_TOUR", "http://example.com:80", 1);
+    ASSERT_NO_FATAL_FAILURE(start(installWithTestStartPage(env.root(), site.origin())));
+    EXPECT_EQ(site.waitResult("start")["search"], "");
     EXPECT_EQ(sendMessage(static_cast<uint32_t>(app->pid()), command::ExitApp), 0);
     EXPECT_EQ(app->waitFor(20s), 0);
 }

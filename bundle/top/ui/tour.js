@@ -1,0 +1,133 @@
+// The demo tour: the workbench walks through its main job by itself, step by
+// step, while the tour program on this machine (run.sh's demo) watches, helps
+// with the windows outside the page (login window, file dialog) and takes
+// the screenshots. It only ever talks to that program on loopback.
+import { available } from './bridge.js';
+import * as account from './account.js';
+import * as search from './search.js';
+import * as importer from './import.js';
+import * as report from './report.js';
+import * as broadcast from './broadcast.js';
+
+const LOOPBACK = /^http:\/\/127\.\d+\.\d+\.\d+:\d+$/;
+
+const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+export async function run(address, ctx) {
+  if (!LOOPBACK.test(address)) return;
+  // Each request carries a number, so that one the network layer sends again
+  // is answered, not carried out, a second time.
+  let sequence = 0;
+  const post = (path, body) => fetch(address + path, { method: 'POST', body: JSON.stringify({ ...body, seq: ++sequence }) })
+    .then(response => response.json());
+  const plan = await post('/plan');
+  const step = async (name, work) => {
+    if (plan.paceMs) await wait(plan.paceMs);
+    await post('/step', { name, phase: 'start' });
+    let result;
+    try {
+      result = await work();
+    } catch (error) {
+      result = { ok: false, detail: String(error?.stack ?? error) };
+    }
+    await post('/step', { name, phase: 'end', ...result });
+    return result.ok;
+  };
+  const shot = async name => { await settle(); await post('/shot', { name }); };
+
+  await step('bridge', async () => ({ ok: available(), detail: available() ? 'TApp 可用' : 'TApp 不可用' }));
+  // The tour program works the title bar with the real pointer meanwhile.
+  await step('window', () => post('/chrome'));
+
+  if (plan.signIn) {
+    await step('sign-in', async () => {
+      ctx.go('account');
+      await post('/expect', { window: 'login' });
+      const result = await account.signIn();
+      return { ok: result.ok, detail: result.title };
+    });
+  }
+
+  await step('ad-zone', async () => {
+    ctx.go('account');
+    let status = await account.check();
+    const before = status.label;
+    if (status.fix === 'site' || status.fix === 'adzone') {
+      const qq = document.getElementById('qq-input');
+      if (qq) qq.value = plan.qq;
+      status = await account.fix();
+    }
+    const pid = status.value === 1 ? await account.fetchPid() : { ok: false };
+    return { ok: status.value === 1 && pid.ok, detail: `${before} → ${status.label}${pid.ok ? '，PID ' + pid.pid : ''}` };
+  });
+  await shot('account');
+
+  let first = null;
+  await step('search', async () => {
+    ctx.go('search');
+    const answer = await search.search(plan.query);
+    first = answer.ok ? answer.items[0] : null;
+    return { ok: Boolean(first), detail: answer.ok ? `${answer.items.length} 件商品` : answer.title };
+  });
+
+  await step('link', async () => {
+    if (!first) return { ok: false, detail: '没有可转链的商品' };
+    const node = document.querySelector(`#search-grid .item[data-id="${first.id}"]`);
+    node.querySelector('[data-act="queue"]').click();
+    node.querySelector('[data-act="link"]').click();
+    const deadline = Date.now() + 20000;
+    while (Date.now() < deadline && !node.querySelector('[data-link], .problem')) await wait(100);
+    const item = ctx.basket.items.find(entry => entry.id === first.id);
+    return { ok: Boolean(item?.taoToken && item?.shortUrl), detail: item?.taoToken ? `${item.taoToken} ${item.shortUrl}` : node.querySelector('.problem')?.textContent ?? '没有回应' };
+  });
+  await shot('search');
+
+  await step('import', async () => {
+    ctx.go('import');
+    await post('/expect', { window: 'open', path: plan.workbook });
+    const result = await importer.open();
+    if (!result.ok) return { ok: false, detail: result.cancelled ? '对话框被取消' : '没有读到商品' };
+    return { ok: result.count > 0, detail: `${result.count} 件商品` };
+  });
+  await shot('import');
+
+  await step('report', async () => {
+    ctx.go('report');
+    const answer = await report.load(7);
+    return { ok: answer.ok && answer.days.length > 0, detail: answer.ok ? `${answer.days.length} 天，点击 ${answer.totals.clicks}` : answer.title };
+  });
+  await shot('report');
+
+  if (plan.broadcast) {
+    await step('broadcast', async () => {
+      ctx.go('broadcast');
+      broadcast.loadQQ();
+      broadcast.loadWx();
+      // One templated message: the searched item, to the planned targets.
+      for (const item of ctx.basket.items) if (item.id !== first?.id) ctx.basket.remove(item.id);
+      for (const target of plan.broadcast.targets) {
+        const box = document.querySelector(`[data-target="${CSS.escape(target)}"]`);
+        if (!box) return { ok: false, detail: `没有找到目标 ${target}` };
+        if (!box.checked) box.click();
+      }
+      const template = document.getElementById('template');
+      template.value = plan.broadcast.template;
+      template.dispatchEvent(new Event('input'));
+      const queue = await broadcast.start();
+      if (!queue) return { ok: false, detail: '没有开始' };
+      const deadline = Date.now() + plan.broadcast.timeoutMs;
+      while (Date.now() < deadline && !['done', 'stopped'].includes(queue.state)) await wait(200);
+      const p = queue.progress;
+      document.getElementById('send-log')?.closest('.card')?.scrollIntoView();
+      return { ok: queue.state === 'done' && p.landed === p.total, detail: `送达 ${p.landed} / ${p.total}，失败 ${p.failed}` };
+    });
+  } else {
+    ctx.go('broadcast');
+  }
+  await shot('broadcast');
+  await post('/done', {});
+}
+
+function settle() {
+  return new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 400)));
+}
