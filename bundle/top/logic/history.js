@@ -1,0 +1,88 @@
+// The delivery history: the store's query for a day, outcome words, and the
+// CSV export. No DOM here: tested under Node.
+
+export const OUTCOMES = [
+  { value: 'sent', label: '已发送' },
+  { value: 'failed', label: '失败' },
+  { value: 'skipped', label: '已跳过' },
+  { value: 'started', label: '未确认' },
+];
+
+const REASONS = {
+  'no-window': '没找到聊天窗口',
+  'not-focused': '聊天窗口没能切到前台',
+  'no-shortcut': '没找到群快捷方式',
+  duplicate: '24 小时内已发过同一商品',
+};
+
+export function outcomeLabel(outcome) {
+  return OUTCOMES.find(o => o.value === outcome)?.label ?? String(outcome ?? '');
+}
+
+export function reasonLabel(reason) {
+  return REASONS[reason] ?? String(reason ?? '');
+}
+
+// "2026-12-13" → the local day as Unix seconds [from, until); a day across
+// a clock change is as long as the calendar says.
+export function dayRange(dateText) {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(dateText ?? ''));
+  if (!match) return null;
+  const [year, month, day] = match.slice(1).map(Number);
+  const start = new Date(year, month - 1, day);
+  if (start.getFullYear() !== year || start.getMonth() !== month - 1 || start.getDate() !== day) return null;
+  const end = new Date(year, month - 1, day + 1);
+  return { from: Math.floor(start.getTime() / 1000), until: Math.floor(end.getTime() / 1000) };
+}
+
+// The filter the user set, as the store's history argument.
+export function historyQuery({ day = '', target = '', outcome = '', campaign = '', limit = 5000 } = {}) {
+  const query = { limit };
+  const range = dayRange(day);
+  if (range) Object.assign(query, range);
+  if (target) query.target = target;
+  if (outcome) query.outcome = outcome;
+  if (campaign !== '' && campaign !== null && Number.isInteger(Number(campaign))) query.campaign = Number(campaign);
+  return query;
+}
+
+export function localTimeText(seconds) {
+  const date = new Date(seconds * 1000);
+  const two = n => String(n).padStart(2, '0');
+  return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ` +
+    `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+}
+
+// One CSV field: quoted when it holds a separator, a quote or a line break.
+// A field that a spreadsheet would run as a formula (a group named
+// "=HYPERLINK(...)") starts with an apostrophe, so it stays text.
+export function csvField(value) {
+  let text = String(value ?? '');
+  if (/^[=+\-@\t\r]/.test(text)) text = `'${text}`;
+  return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+}
+
+const HEADER = ['时间', '群发任务', '类型', '群或聊天', '商品ID', '结果', '原因', '消息摘要'];
+
+// UTF-8 with a byte-order mark and CRLF lines, so spreadsheet programs open
+// the Chinese text correctly.
+export function historyCsv(rows, campaignNames = {}) {
+  const lines = [HEADER.map(csvField).join(',')];
+  for (const row of rows)
+    lines.push([
+      localTimeText(row.at),
+      campaignNames[row.campaign] ?? row.campaign,
+      row.kind === 'wx' ? '微信' : 'QQ',
+      row.target,
+      row.item,
+      outcomeLabel(row.outcome),
+      reasonLabel(row.reason),
+      row.digest,
+    ].map(csvField).join(','));
+  return '\uFEFF' + lines.join('\r\n') + '\r\n';
+}
+
+// The distinct targets of the rows, for the filter's list.
+export function targetsOf(rows) {
+  return [...new Set(rows.map(row => row.target))].sort((a, b) => a.localeCompare(b, 'zh-CN'));
+}
