@@ -7,8 +7,9 @@ import * as search from './ui/search.js';
 import * as importer from './ui/import.js';
 import * as report from './ui/report.js';
 import * as broadcast from './ui/broadcast.js';
+import * as history from './ui/history.js';
 
-const views = { account, search, import: importer, report, broadcast };
+const views = { account, search, import: importer, report, broadcast, history };
 const shown = new Set();
 let current = '';
 
