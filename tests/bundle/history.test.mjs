@@ -44,3 +44,21 @@ test('the export opens in spreadsheets: BOM, header, CRLF, one line per delivery
   assert.equal(outcomeLabel('started'), '未确认');
   assert.deepEqual(targetsOf([...rows, rows[0]]), ['Chat, "B"', '淘客福利群'].sort((a, b) => a.localeCompare(b, 'zh-CN')));
 });
+
+test('a queue entry becomes a store record: outcome, reason and digest', async () => {
+  const { digestOf, storeOutcome, campaignOf } = await import('../../bundle/top/logic/delivery_record.js');
+  assert.equal(digestOf('云南普洱茶'), digestOf('云南普洱茶'));
+  assert.notEqual(digestOf('a'), digestOf('b'));
+  assert.match(digestOf(''), /^[0-9a-f]{8}$/);
+  const cases = [
+    [{ status: 'landed' }, { outcome: 'sent', reason: '' }],
+    [{ status: 'sent' }, { outcome: 'sent', reason: 'unconfirmed' }],
+    [{ status: 'failed', reason: 'no-window', title: '没有找到聊天窗口' }, { outcome: 'failed', reason: 'no-window' }],
+    [{ status: 'failed', title: '等待发送结果超时' }, { outcome: 'failed', reason: '等待发送结果超时' }],
+    [{ status: 'skipped' }, null],
+    [{ status: 'waiting' }, null],
+  ];
+  for (const [entry, expected] of cases) assert.deepEqual(storeOutcome(entry), expected, entry.status);
+  const campaign = campaignOf([{ id: 101, title: '茶', price: 1 }], [{ kind: 'qq', name: 'A', extra: 1 }], '{title}', new Date(2026, 11, 13, 9, 5));
+  assert.deepEqual(campaign, { name: '群发 2026-12-13 09:05', template: '{title}', items: [{ id: '101', title: '茶' }], targets: [{ kind: 'qq', name: 'A' }], pacing: {}, schedule: { kind: 'manual' } });
+});

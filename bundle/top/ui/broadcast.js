@@ -5,6 +5,7 @@ import { h, replace, working, emptyState, nextPaint, progressBar, toast, copyTex
 import { parseNameList } from '../logic/literal.js';
 import { DEFAULT_TEMPLATE, TEMPLATE_FIELDS, fillTemplate, missingFields, needsLink } from '../logic/items.js';
 import { BroadcastQueue, broadcastJobs, groupName } from '../logic/queue.js';
+import { beginLog } from './delivery_log.js';
 import { readCompletion } from '../logic/completion.js';
 import { explainLinkAnswer } from './search.js';
 
@@ -220,6 +221,7 @@ export async function start() {
     return null;
   }
   const jobs = broadcastJobs(items, targets, item => fillTemplate(template, item));
+  state.record = beginLog(items, targets, template);
   state.queue = new BroadcastQueue(jobs, { deliver, onChange });
   logLine(`开始群发：${items.length} 件商品，${targets.length} 个目标`, 'waiting');
   state.queue.start();
@@ -235,9 +237,15 @@ function onChange(kind, subject) {
   if (kind === 'entry') {
     const entry = subject;
     clearTimeout(state.timer);
-    if (entry.status === 'sending') state.timer = setTimeout(() => state.queue?.timeout(), ANSWER_TIMEOUT_MS);
-    else logLine(`${entry.kind === 'qq' ? 'QQ群' : '微信'}「${entry.target}」· ${entry.item.title}`, entry.status, entry.title ? `${entry.title}。${entry.next}` : '');
+    if (entry.status === 'sending') {
+      state.record?.started(entry);
+      state.timer = setTimeout(() => state.queue?.timeout(), ANSWER_TIMEOUT_MS);
+    } else {
+      state.record?.finished(entry);
+    }
+    if (entry.status !== 'sending') logLine(`${entry.kind === 'qq' ? 'QQ群' : '微信'}「${entry.target}」· ${entry.item.title}`, entry.status, entry.title ? `${entry.title}。${entry.next}` : '');
   }
+  if (kind === 'state' && ['done', 'stopped'].includes(subject.state)) state.record?.end(subject.state);
   renderRun();
   renderBasket();
 }
