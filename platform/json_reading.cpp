@@ -1,6 +1,7 @@
 #include "platform/json_reading.hpp"
 
 #include "base/ascii_case.hpp"
+#include "base/json_depth.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -70,25 +71,7 @@ Json parseLenient(std::string_view text) {
 }
 
 bool nestsWithinLimit(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
+    return jsonNestingWithin(text, static_cast<std::size_t>(kMaxJsonDepth));
 }
 
 std::string textMember(const Json &object, std::string_view name) {

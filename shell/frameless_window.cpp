@@ -1,5 +1,7 @@
 #include "shell/frameless_window.hpp"
 
+#include "shell/window_edges.hpp"
+
 namespace vorlane {
 
 namespace {
@@ -15,37 +17,6 @@ constexpr Band kBands[4] = {
     {GTK_ALIGN_END, GTK_ALIGN_FILL, 4, -1},
     {GTK_ALIGN_FILL, GTK_ALIGN_END, -1, 4},
 };
-
-bool edgeOf(WindowArea code, GdkWindowEdge &edge) {
-    switch (code) {
-    case WindowArea::Left:
-        edge = GDK_WINDOW_EDGE_WEST;
-        return true;
-    case WindowArea::Right:
-        edge = GDK_WINDOW_EDGE_EAST;
-        return true;
-    case WindowArea::Top:
-        edge = GDK_WINDOW_EDGE_NORTH;
-        return true;
-    case WindowArea::Bottom:
-        edge = GDK_WINDOW_EDGE_SOUTH;
-        return true;
-    case WindowArea::TopLeft:
-        edge = GDK_WINDOW_EDGE_NORTH_WEST;
-        return true;
-    case WindowArea::TopRight:
-        edge = GDK_WINDOW_EDGE_NORTH_EAST;
-        return true;
-    case WindowArea::BottomLeft:
-        edge = GDK_WINDOW_EDGE_SOUTH_WEST;
-        return true;
-    case WindowArea::BottomRight:
-        edge = GDK_WINDOW_EDGE_SOUTH_EAST;
-        return true;
-    default:
-        return false;
-    }
-}
 
 const char *cursorOf(WindowArea code) {
     switch (code) {

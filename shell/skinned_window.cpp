@@ -1,5 +1,7 @@
 #include "shell/skinned_window.hpp"
 
+#include "shell/window_edges.hpp"
+
 #include "shell/layout_throttle.hpp"
 #include "shell/press_memory.hpp"
 #include "shell/skin_hit_test.hpp"
@@ -7,34 +9,6 @@
 namespace vorlane {
 
 namespace {
-
-bool edgeOf(WindowArea code, GdkWindowEdge &edge) {
-    switch (code) {
-    case WindowArea::Left:
-        edge = GDK_WINDOW_EDGE_WEST;
-        return true;
-    case WindowArea::Right:
-        edge = GDK_WINDOW_EDGE_EAST;
-        return true;
-    case WindowArea::Top:
-        edge = GDK_WINDOW_EDGE_NORTH;
-        return true;
-    case WindowArea::Bottom:
-        edge = GDK_WINDOW_EDGE_SOUTH;
-        return true;
-    case WindowArea::TopLeft:
-        edge = GDK_WINDOW_EDGE_NORTH_WEST;
-        return true;
-    case WindowArea::BottomLeft:
-        edge = GDK_WINDOW_EDGE_SOUTH_WEST;
-        return true;
-    case WindowArea::BottomRight:
-        edge = GDK_WINDOW_EDGE_SOUTH_EAST;
-        return true;
-    default:
-        return false;
-    }
-}
 
 uint32_t doubleClickTime() {
     int ms = 400;
