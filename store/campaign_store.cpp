@@ -28,25 +28,25 @@ std::vector<Target> targetsFrom(const std::string &text) {
 }
 
 // The item ids kept beside the page's own item objects.
-std::string itemsColumn(const CampaignSpec &spec) {
-    return Json{{"ids", spec.itemIds}, {"items", spec.itemsJson}}.dump();
+std::string itemsColumn(const CampaignPlan &plan) {
+    return Json{{"ids", plan.itemIds}, {"items", plan.itemsJson}}.dump();
 }
 
-void readItems(const std::string &text, CampaignSpec &spec) {
+void readItems(const std::string &text, CampaignPlan &plan) {
     const Json column = Json::parse(text);
-    spec.itemIds = column.at("ids").get<std::vector<std::string>>();
-    spec.itemsJson = column.at("items").get<std::string>();
+    plan.itemIds = column.at("ids").get<std::vector<std::string>>();
+    plan.itemsJson = column.at("items").get<std::string>();
 }
 
 Campaign campaignFrom(Statement &row) {
     Campaign campaign;
     campaign.id = row.integer(0);
-    campaign.spec.name = row.text(1);
-    campaign.spec.templateText = row.text(2);
-    readItems(row.text(3), campaign.spec);
-    campaign.spec.targets = targetsFrom(row.text(4));
-    campaign.spec.pacingJson = row.text(5);
-    campaign.spec.scheduleJson = row.text(6);
+    campaign.plan.name = row.text(1);
+    campaign.plan.templateText = row.text(2);
+    readItems(row.text(3), campaign.plan);
+    campaign.plan.targets = targetsFrom(row.text(4));
+    campaign.plan.pacingJson = row.text(5);
+    campaign.plan.scheduleJson = row.text(6);
     campaign.createdAt = row.integer(7);
     return campaign;
 }
@@ -71,16 +71,16 @@ CampaignStore::CampaignStore(const std::string &path) : db_(Database::open(path)
     migrate(db_);
 }
 
-int64_t CampaignStore::addCampaign(const CampaignSpec &spec, Seconds now) {
+int64_t CampaignStore::addCampaign(const CampaignPlan &plan, Seconds now) {
     db_.prepare(
            "INSERT INTO campaigns(name, template, items, targets, pacing, schedule, created_at)"
            " VALUES(?, ?, ?, ?, ?, ?, ?)")
-        .bind(1, spec.name)
-        .bind(2, spec.templateText)
-        .bind(3, itemsColumn(spec))
-        .bind(4, targetsJson(spec.targets))
-        .bind(5, spec.pacingJson)
-        .bind(6, spec.scheduleJson)
+        .bind(1, plan.name)
+        .bind(2, plan.templateText)
+        .bind(3, itemsColumn(plan))
+        .bind(4, targetsJson(plan.targets))
+        .bind(5, plan.pacingJson)
+        .bind(6, plan.scheduleJson)
         .bind(7, now)
         .run();
     return db_.lastInsertId();
@@ -108,7 +108,7 @@ void CampaignStore::removeCampaign(int64_t id) {
 }
 
 WorkUnit CampaignStore::unitAt(const Campaign &campaign, size_t index) {
-    const size_t targets = campaign.spec.targets.size();
+    const size_t targets = campaign.plan.targets.size();
     return {index / targets, index % targets};
 }
 
@@ -142,7 +142,7 @@ RunProgress CampaignStore::progress(int64_t runId) {
     RunProgress progress;
     progress.runId = runId;
     const Campaign *campaign = &campaignOfRun(runId);
-    progress.total = campaign->spec.itemIds.size() * campaign->spec.targets.size();
+    progress.total = campaign->plan.itemIds.size() * campaign->plan.targets.size();
     progress.units.assign(progress.total, std::nullopt);
     Statement query = db_.prepare("SELECT unit_index, outcome FROM deliveries WHERE run_id = ?"
                                   " ORDER BY id");
@@ -178,11 +178,11 @@ const Campaign &CampaignStore::campaignOfRun(int64_t runId) {
 int64_t CampaignStore::insertDelivery(int64_t runId, size_t unit, const std::string &digest,
                                       Outcome outcome, std::string_view reason, Seconds now) {
     const Campaign *campaign = &campaignOfRun(runId);
-    const size_t total = campaign->spec.itemIds.size() * campaign->spec.targets.size();
+    const size_t total = campaign->plan.itemIds.size() * campaign->plan.targets.size();
     if (unit >= total)
         throw StoreError("no such unit in the campaign");
     const WorkUnit work = unitAt(*campaign, unit);
-    const Target &target = campaign->spec.targets[work.target];
+    const Target &target = campaign->plan.targets[work.target];
     db_.prepare("INSERT INTO deliveries(campaign_id, run_id, unit_index, at, target_kind,"
                 " target_name, item_id, digest, outcome, reason)"
                 " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -192,7 +192,7 @@ int64_t CampaignStore::insertDelivery(int64_t runId, size_t unit, const std::str
         .bind(4, now)
         .bind(5, target.kind)
         .bind(6, target.name)
-        .bind(7, campaign->spec.itemIds[work.item])
+        .bind(7, campaign->plan.itemIds[work.item])
         .bind(8, digest)
         .bind(9, outcomeName(outcome))
         .bind(10, reason)

@@ -18,7 +18,7 @@ struct Target {
     bool operator==(const Target &) const = default;
 };
 
-struct CampaignSpec {
+struct CampaignPlan {
     std::string name;
     std::string templateText;
     std::vector<std::string> itemIds; // in delivery order
@@ -26,12 +26,12 @@ struct CampaignSpec {
     std::vector<Target> targets;      // in delivery order
     std::string pacingJson;
     std::string scheduleJson;
-    bool operator==(const CampaignSpec &) const = default;
+    bool operator==(const CampaignPlan &) const = default;
 };
 
 struct Campaign {
     int64_t id = 0;
-    CampaignSpec spec;
+    CampaignPlan plan;
     Seconds createdAt = 0;
 };
 
@@ -92,7 +92,7 @@ public:
     // Opens (creating and migrating as needed) the database at path.
     explicit CampaignStore(const std::string &path);
 
-    int64_t addCampaign(const CampaignSpec &spec, Seconds now);
+    int64_t addCampaign(const CampaignPlan &plan, Seconds now);
     std::optional<Campaign> campaign(int64_t id);
     std::vector<Campaign> campaigns();
     void removeCampaign(int64_t id);

@@ -52,11 +52,11 @@ std::string idText(const Json &id) {
     throw BadArgument("an item id must be a text or an integer");
 }
 
-CampaignSpec specFrom(const Json &json) {
-    CampaignSpec spec;
-    spec.name = textMember(json, "name");
-    spec.templateText = textMember(json, "template");
-    if (spec.name.empty())
+CampaignPlan planFrom(const Json &json) {
+    CampaignPlan plan;
+    plan.name = textMember(json, "name");
+    plan.templateText = textMember(json, "template");
+    if (plan.name.empty())
         throw BadArgument("a campaign needs a name");
     const Json &items = json.value("items", Json());
     const Json &targets = json.value("targets", Json());
@@ -65,22 +65,22 @@ CampaignSpec specFrom(const Json &json) {
     for (const auto &item : items) {
         if (!item.is_object() || !item.contains("id"))
             throw BadArgument("every item needs an id");
-        spec.itemIds.push_back(idText(item["id"]));
+        plan.itemIds.push_back(idText(item["id"]));
     }
-    spec.itemsJson = items.dump();
+    plan.itemsJson = items.dump();
     for (const auto &target : targets) {
         const std::string kind = textMember(target, "kind");
         if (kind != "qq" && kind != "wx")
             throw BadArgument("a target is a QQ group (qq) or a WeChat chat (wx)");
-        spec.targets.push_back({kind, textMember(target, "name")});
+        plan.targets.push_back({kind, textMember(target, "name")});
     }
     const auto pacing = pacingFromJson(json.value("pacing", Json::object()).dump());
     const auto schedule = scheduleFromJson(json.value("schedule", Json{{"kind", "manual"}}).dump());
     if (!pacing || !schedule)
         throw BadArgument("the pacing or the schedule does not hold");
-    spec.pacingJson = pacingToJson(*pacing);
-    spec.scheduleJson = scheduleToJson(*schedule);
-    return spec;
+    plan.pacingJson = pacingToJson(*pacing);
+    plan.scheduleJson = scheduleToJson(*schedule);
+    return plan;
 }
 
 Json outcomeJson(const std::optional<Outcome> &outcome) {
@@ -118,7 +118,7 @@ void StoreService::markSeen() {
     if (auto last = store_.setting("lastSeen"); last && missed_.empty()) {
         const Seconds lastSeen = std::stoll(*last);
         for (const auto &campaign : store_.campaigns())
-            if (auto schedule = scheduleFromJson(campaign.spec.scheduleJson))
+            if (auto schedule = scheduleFromJson(campaign.plan.scheduleJson))
                 for (Seconds at : missedRuns(*schedule, lastSeen, now, offset_))
                     missed_.emplace_back(campaign.id, at);
     }
@@ -130,23 +130,23 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
         const Json arg = parseArgument(argument);
         const Seconds now = now_();
         if (function == "addCampaign")
-            return Json{{"id", store_.addCampaign(specFrom(arg), now)}}.dump();
+            return Json{{"id", store_.addCampaign(planFrom(arg), now)}}.dump();
         if (function == "campaigns") {
             Json list = Json::array();
             for (const auto &campaign : store_.campaigns()) {
                 Json entry{{"id", campaign.id},
-                           {"name", campaign.spec.name},
-                           {"template", campaign.spec.templateText},
-                           {"items", Json::parse(campaign.spec.itemsJson)},
+                           {"name", campaign.plan.name},
+                           {"template", campaign.plan.templateText},
+                           {"items", Json::parse(campaign.plan.itemsJson)},
                            {"targets", Json::array()},
-                           {"pacing", Json::parse(campaign.spec.pacingJson)},
-                           {"schedule", Json::parse(campaign.spec.scheduleJson)},
+                           {"pacing", Json::parse(campaign.plan.pacingJson)},
+                           {"schedule", Json::parse(campaign.plan.scheduleJson)},
                            {"createdAt", campaign.createdAt},
                            {"nextRun", nullptr},
                            {"unfinished", nullptr}};
-                for (const auto &target : campaign.spec.targets)
+                for (const auto &target : campaign.plan.targets)
                     entry["targets"].push_back({{"kind", target.kind}, {"name", target.name}});
-                if (auto schedule = scheduleFromJson(campaign.spec.scheduleJson))
+                if (auto schedule = scheduleFromJson(campaign.plan.scheduleJson))
                     if (auto next = nextRun(*schedule, now, offset_))
                         entry["nextRun"] = *next;
                 if (auto run = store_.unfinishedRun(campaign.id))
@@ -178,14 +178,14 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
             const int64_t unit = integerMember(arg, "unit");
             const Campaign &campaign = store_.campaignOfRun(run);
             if (unit < 0 || static_cast<size_t>(unit) >=
-                                campaign.spec.itemIds.size() * campaign.spec.targets.size())
+                                campaign.plan.itemIds.size() * campaign.plan.targets.size())
                 throw BadArgument("no such unit");
             const WorkUnit work = CampaignStore::unitAt(campaign, static_cast<size_t>(unit));
             const Json settings = Json::parse(handle("settings", ""));
             const Seconds window = settings.value("guardHours", kDefaultGuardHours) * 3600;
             if (!arg.value("force", false) &&
-                store_.deliveredSince(campaign.spec.targets[work.target],
-                                      campaign.spec.itemIds[work.item], now - window))
+                store_.deliveredSince(campaign.plan.targets[work.target],
+                                      campaign.plan.itemIds[work.item], now - window))
                 return Json{{"delivery", store_.recordSkipped(run, static_cast<size_t>(unit),
                                                               "duplicate", now)},
                             {"skipped", "duplicate"}}
@@ -214,7 +214,7 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
             const auto campaign = store_.campaign(integerMember(arg, "campaign"));
             if (!campaign)
                 throw BadArgument("no such campaign");
-            const Pacing pacing = pacingFromJson(campaign->spec.pacingJson).value_or(Pacing{});
+            const Pacing pacing = pacingFromJson(campaign->plan.pacingJson).value_or(Pacing{});
             const auto recent = store_.deliveryTimesSince(now - 3600);
             if (function == "estimateEnd") {
                 const int64_t remaining = integerMember(arg, "remaining");
@@ -281,7 +281,7 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
             for (const auto &[campaign, at] : missed_)
                 if (auto found = store_.campaign(campaign))
                     list.push_back(
-                        {{"campaign", campaign}, {"name", found->spec.name}, {"at", at}});
+                        {{"campaign", campaign}, {"name", found->plan.name}, {"at", at}});
             return list.dump();
         }
         return Json{{"error", "no such function"}}.dump();

@@ -33,17 +33,17 @@ int main(int argc, char **argv) {
     fs::create_directories(dir);
     {
         CampaignStore store((dir / "vorlane.db").string());
-        CampaignSpec spec;
-        spec.name = "bench";
-        spec.templateText = "{title}";
-        spec.itemsJson = "[]";
+        CampaignPlan plan;
+        plan.name = "bench";
+        plan.templateText = "{title}";
+        plan.itemsJson = "[]";
         for (int i = 0; i < 100; ++i)
-            spec.itemIds.push_back(std::to_string(600000000 + i));
+            plan.itemIds.push_back(std::to_string(600000000 + i));
         for (int i = 0; i < 50; ++i)
-            spec.targets.push_back({i % 2 ? "qq" : "wx", "淘客福利群 " + std::to_string(i)});
-        spec.pacingJson = "{}";
-        spec.scheduleJson = R"({"kind":"manual"})";
-        const int64_t id = store.addCampaign(spec, 0);
+            plan.targets.push_back({i % 2 ? "qq" : "wx", "淘客福利群 " + std::to_string(i)});
+        plan.pacingJson = "{}";
+        plan.scheduleJson = R"({"kind":"manual"})";
+        const int64_t id = store.addCampaign(plan, 0);
         // Spread over 90 days, as three months of use would.
         const Seconds first = 1790000000, step = 90 * 86400 / count;
         auto start = std::chrono::steady_clock::now();

@@ -29,8 +29,8 @@ try { const r = new XMLHttpRequest(); r.open('GET', location.href.split('?')[0],
       ownRead = r.responseText.includes('ownRead'); } catch (e) {}
 fetch(p.get('site') + '/result/' + p.get('name'),
       { method: 'POST', body: JSON.stringify({ typeofTApp: typeof TApp, ownRead }) });
-for (const spec of (p.get('frames') || '').split(',').filter(Boolean)) {
-  const [name, sandbox] = spec.split(':');
+for (const entry of (p.get('frames') || '').split(',').filter(Boolean)) {
+  const [name, sandbox] = entry.split(':');
   const frame = document.createElement('iframe');
   if (sandbox !== undefined) frame.setAttribute('sandbox', sandbox);
   frame.src = location.pathname + '?site=' + encodeURIComponent(p.get('site')) + '&name=' + name;

@@ -26,17 +26,17 @@ void appendLine(const char *path, const std::string &line) {
 
 int64_t campaignId(CampaignStore &store) {
     for (const auto &campaign : store.campaigns())
-        if (campaign.spec.name == "kill-test")
+        if (campaign.plan.name == "kill-test")
             return campaign.id;
-    CampaignSpec spec;
-    spec.name = "kill-test";
-    spec.itemIds = {"42"};
-    spec.itemsJson = "[]";
+    CampaignPlan plan;
+    plan.name = "kill-test";
+    plan.itemIds = {"42"};
+    plan.itemsJson = "[]";
     for (int i = 0; i < 6; ++i)
-        spec.targets.push_back({"qq", "group " + std::to_string(i)});
-    spec.pacingJson = "{}";
-    spec.scheduleJson = R"({"kind":"manual"})";
-    return store.addCampaign(spec, std::time(nullptr));
+        plan.targets.push_back({"qq", "group " + std::to_string(i)});
+    plan.pacingJson = "{}";
+    plan.scheduleJson = R"({"kind":"manual"})";
+    return store.addCampaign(plan, std::time(nullptr));
 }
 
 } // namespace
@@ -69,7 +69,7 @@ int main(int argc, char **argv) {
             std::this_thread::sleep_for(std::chrono::minutes(5));
         }
         const auto work = CampaignStore::unitAt(*campaign, unit);
-        appendLine(argv[2], campaign->spec.targets[work.target].name);
+        appendLine(argv[2], campaign->plan.targets[work.target].name);
         store.recordOutcome(delivery, Outcome::Sent, "");
         ++delivered;
     }

@@ -15,16 +15,16 @@ struct TempFolder : vorlane::test::TempDir {
     std::string file(const char *name) const { return (path() / name).string(); }
 };
 
-CampaignSpec twoByTwo() {
-    CampaignSpec spec;
-    spec.name = "晚间推送";
-    spec.templateText = "{title} 券后 {price}";
-    spec.itemIds = {"101", "202"};
-    spec.itemsJson = R"([{"id":"101"},{"id":"202"}])";
-    spec.targets = {{"qq", "群 A"}, {"wx", "Chat \"B\""}};
-    spec.pacingJson = R"({"minGap":8,"maxGap":20})";
-    spec.scheduleJson = R"({"kind":"manual"})";
-    return spec;
+CampaignPlan twoByTwo() {
+    CampaignPlan plan;
+    plan.name = "晚间推送";
+    plan.templateText = "{title} 券后 {price}";
+    plan.itemIds = {"101", "202"};
+    plan.itemsJson = R"([{"id":"101"},{"id":"202"}])";
+    plan.targets = {{"qq", "群 A"}, {"wx", "Chat \"B\""}};
+    plan.pacingJson = R"({"minGap":8,"maxGap":20})";
+    plan.scheduleJson = R"({"kind":"manual"})";
+    return plan;
 }
 
 TEST(StoreMigrations, AnEmptyFileGetsTheCurrentSchema) {
@@ -51,7 +51,7 @@ TEST(StoreMigrations, AFileOfTheFirstSchemaKeepsItsRows) {
     CampaignStore store(path);
     EXPECT_EQ(schemaVersion(store.database()), currentSchemaVersion());
     ASSERT_EQ(store.campaigns().size(), 1u);
-    EXPECT_EQ(store.campaigns()[0].spec.targets[0].name, "G");
+    EXPECT_EQ(store.campaigns()[0].plan.targets[0].name, "G");
     const auto rows = store.history({});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].digest, "abc");
@@ -75,7 +75,7 @@ TEST(CampaignStore, ProgressResumesAtTheFirstUnitWithoutARecord) {
     const int64_t id = store.addCampaign(twoByTwo(), 1000);
     const auto campaign = store.campaign(id);
     ASSERT_TRUE(campaign);
-    EXPECT_EQ(campaign->spec, twoByTwo());
+    EXPECT_EQ(campaign->plan, twoByTwo());
     const int64_t run = store.startRun(id, 1000);
     store.recordOutcome(store.recordStart(run, 0, "d0", 1001), Outcome::Sent, "");
     store.recordOutcome(store.recordStart(run, 1, "d1", 1030), Outcome::Failed, "no-window");
@@ -127,7 +127,7 @@ TEST(CampaignStore, HistoryFiltersAndCountsPerCampaign) {
     TempFolder dir;
     CampaignStore store(dir.file("vorlane.db"));
     const int64_t first = store.addCampaign(twoByTwo(), 0);
-    CampaignSpec other = twoByTwo();
+    CampaignPlan other = twoByTwo();
     other.name = "other";
     const int64_t second = store.addCampaign(other, 0);
     const int64_t run1 = store.startRun(first, 0), run2 = store.startRun(second, 0);
