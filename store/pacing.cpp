@@ -8,6 +8,8 @@ namespace vorlane::store {
 
 namespace {
 
+constexpr Seconds kMaxGap = 24 * 3600;
+
 using Json = nlohmann::json;
 
 // Local minutes from midnight of a moment.
@@ -56,7 +58,10 @@ std::optional<Pacing> pacingFromJson(std::string_view text) {
     } catch (const Json::exception &) {
         return std::nullopt;
     }
-    if (pacing.minGap < 0 || pacing.maxGap < pacing.minGap || pacing.perHour < 0)
+    // A gap past a day or a cap past one a second is a typing slip, and
+    // would overflow the slot arithmetic if unbounded.
+    if (pacing.minGap < 0 || pacing.maxGap < pacing.minGap || pacing.maxGap > kMaxGap ||
+        pacing.perHour < 0 || pacing.perHour > 3600)
         return std::nullopt;
     return pacing;
 }

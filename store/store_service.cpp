@@ -125,6 +125,21 @@ void StoreService::markSeen() {
     store_.setSetting("lastSeen", std::to_string(now));
 }
 
+// A campaign's pacing, or one the page gives before there is a campaign
+// (the estimate shown while the user sets a broadcast up).
+Pacing StoreService::pacingOf(const nlohmann::json &arg) {
+    if (arg.contains("pacing")) {
+        const auto pacing = pacingFromJson(arg["pacing"].dump());
+        if (!pacing)
+            throw BadArgument("the pacing does not hold");
+        return *pacing;
+    }
+    const auto campaign = store_.campaign(integerMember(arg, "campaign"));
+    if (!campaign)
+        throw BadArgument("no such campaign");
+    return pacingFromJson(campaign->plan.pacingJson).value_or(Pacing{});
+}
+
 std::string StoreService::handle(std::string_view function, std::string_view argument) {
     try {
         const Json arg = parseArgument(argument);
@@ -211,10 +226,7 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
             return Json{{"ok", true}}.dump();
         }
         if (function == "nextSlot" || function == "estimateEnd") {
-            const auto campaign = store_.campaign(integerMember(arg, "campaign"));
-            if (!campaign)
-                throw BadArgument("no such campaign");
-            const Pacing pacing = pacingFromJson(campaign->plan.pacingJson).value_or(Pacing{});
+            const Pacing pacing = pacingOf(arg);
             const auto recent = store_.deliveryTimesSince(now - 3600);
             if (function == "estimateEnd") {
                 const int64_t remaining = integerMember(arg, "remaining");
@@ -265,6 +277,10 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
             Json settings = kDefaultSettings;
             if (auto saved = store_.setting("guardHours"))
                 settings["guardHours"] = std::stoll(*saved);
+            settings["pacing"] = Json::parse(pacingToJson(Pacing{}));
+            if (auto saved = store_.setting("pacing"))
+                if (auto pacing = pacingFromJson(*saved))
+                    settings["pacing"] = Json::parse(pacingToJson(*pacing));
             return settings.dump();
         }
         if (function == "saveSettings") {
@@ -273,6 +289,12 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
                 if (hours < 0 || hours > 24 * 365)
                     throw BadArgument("guardHours is 0 to a year");
                 store_.setSetting("guardHours", std::to_string(hours));
+            }
+            if (arg.contains("pacing")) {
+                const auto pacing = pacingFromJson(arg["pacing"].dump());
+                if (!pacing)
+                    throw BadArgument("the pacing does not hold");
+                store_.setSetting("pacing", pacingToJson(*pacing));
             }
             return handle("settings", "");
         }

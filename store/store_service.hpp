@@ -1,6 +1,9 @@
 #pragma once
 #include "store/campaign_store.hpp"
 #include "store/local_time.hpp"
+#include "store/pacing.hpp"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <random>
@@ -26,6 +29,8 @@ public:
     void markSeen();
 
 private:
+    Pacing pacingOf(const nlohmann::json &arg);
+
     CampaignStore &store_;
     Clock now_;
     LocalOffset offset_;

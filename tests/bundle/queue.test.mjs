@@ -134,3 +134,106 @@ test('jobs go item by item to every target', () => {
     [{ kind: 'qq', name: 'A' }, { kind: 'wx', name: 'B' }], item => item.title);
   assert.deepEqual(jobs.map(j => `${j.kind}:${j.target}:${j.text}`), ['qq:A:x', 'wx:B:x', 'qq:A:y', 'wx:B:y']);
 });
+
+// Timers the test moves by hand.
+function fakeTimers() {
+  let now = 0;
+  let due = [];
+  return {
+    set: (run, ms) => { const id = Symbol('timer'); due.push({ id, at: now + ms, run }); return id; },
+    clear: id => { due = due.filter(t => t.id !== id); },
+    now: () => now,
+    pending: () => due.length,
+    advance(ms) {
+      now += ms;
+      for (const timer of due.filter(t => t.at <= now)) {
+        due = due.filter(t => t !== timer);
+        timer.run();
+      }
+    },
+  };
+}
+
+// A paced queue: slot() asks for the given gaps in turn (the first answer
+// for the first delivery), admit() passes over the targets in `duplicates`.
+function paced(targets, { gaps = [], duplicates = [], statuses: earlier = [] } = {}) {
+  const timers = fakeTimers();
+  const posted = [];
+  const asked = [];
+  const jobs = targets.map(([kind, target], i) => ({ kind, target, text: target, ...(earlier[i] ? { status: earlier[i] } : {}) }));
+  const queue = new BroadcastQueue(jobs, {
+    deliver: job => { posted.push(job.target); return true; },
+    slot: (entry, { first }) => { asked.push(first); return gaps.shift() ?? 0; },
+    admit: entry => duplicates.includes(entry.target) ? { skip: 'duplicate', title: '重复' } : null,
+    timers,
+  });
+  return { queue, timers, posted, asked, statuses: () => queue.entries.map(e => e.status) };
+}
+
+test('each delivery waits for its gap; the first only for the cap and quiet hours', () => {
+  const { queue, timers, posted, asked } = paced([['qq', 'A'], ['qq', 'B'], ['wx', 'C']], { gaps: [0, 8000, 12000] });
+  queue.start();
+  assert.deepEqual(posted, ['A']);
+  queue.complete('qq', readCompletion({ ok: true }));
+  assert.deepEqual(posted, ['A']);
+  assert.equal(queue.pending.entry.target, 'B');
+  assert.equal(queue.pending.until, 8000);
+  timers.advance(7999);
+  assert.deepEqual(posted, ['A']);
+  timers.advance(1);
+  assert.deepEqual(posted, ['A', 'B']);
+  queue.complete('qq', readCompletion({ ok: true }));
+  timers.advance(12000);
+  queue.complete('wx', readCompletion({ ok: true }));
+  assert.deepEqual(posted, ['A', 'B', 'C']);
+  assert.deepEqual(asked, [true, false, false]);
+  assert.equal(queue.state, 'done');
+});
+
+test('pause and stop cut a gap short; after a pause the gap starts again', () => {
+  const { queue, timers, posted } = paced([['qq', 'A'], ['qq', 'B'], ['qq', 'C']], { gaps: [0, 5000, 5000, 5000] });
+  queue.start();
+  queue.complete('qq', readCompletion({ ok: true }));
+  timers.advance(3000);
+  assert.equal(queue.pause(), true);
+  assert.equal(queue.state, 'paused');
+  assert.equal(timers.pending(), 0);
+  timers.advance(60000);
+  assert.deepEqual(posted, ['A']);
+  queue.resume();
+  assert.deepEqual(posted, ['A']);
+  timers.advance(5000);
+  assert.deepEqual(posted, ['A', 'B']);
+  queue.complete('qq', readCompletion({ ok: true }));
+  assert.ok(queue.pending);
+  queue.stop();
+  assert.equal(queue.state, 'stopped');
+  assert.equal(timers.pending(), 0);
+  assert.deepEqual(queue.entries.map(e => e.status), ['landed', 'landed', 'skipped']);
+});
+
+test('the duplicate guard passes entries over without a delivery or a gap', () => {
+  const { queue, timers, posted, statuses } = paced([['qq', 'A'], ['qq', 'B'], ['qq', 'C'], ['qq', 'D']],
+    { gaps: [0, 4000, 4000], duplicates: ['B', 'C'] });
+  queue.start();
+  queue.complete('qq', readCompletion({ ok: true }));
+  timers.advance(4000);
+  // B and C are skipped after the one gap; D goes at once.
+  assert.deepEqual(posted, ['A', 'D']);
+  assert.deepEqual(statuses(), ['landed', 'skipped', 'skipped', 'sending']);
+  assert.equal(queue.entries[1].reason, 'duplicate');
+  queue.complete('qq', readCompletion({ ok: false, reason: 'no-window' }));
+  assert.equal(queue.entries[3].reason, 'no-window');
+  assert.deepEqual(queue.progress, { finished: 4, total: 4, landed: 1, sent: 0, failed: 1, skipped: 2 });
+});
+
+test('a resumed run delivers only the entries not done before', () => {
+  const { queue, posted, statuses } = paced([['qq', 'A'], ['qq', 'B'], ['wx', 'C']], { statuses: ['landed', 'sent'] });
+  assert.deepEqual(queue.progress.finished, 2);
+  queue.start();
+  assert.deepEqual(posted, ['C']);
+  assert.equal(queue.entries[0].earlier, true);
+  queue.complete('wx', readCompletion({ ok: true }));
+  assert.deepEqual(statuses(), ['landed', 'sent', 'landed']);
+  assert.equal(queue.state, 'done');
+});

@@ -51,7 +51,7 @@ private:
     static test::ChildProcess::Launch launch(const fs::path &output,
                                              std::vector<std::string> args) {
         args.insert(args.begin(), CAMPAIGN_WORKER);
-        return {std::move(args), std::nullopt, {}, output.string()};
+        return {std::move(args), std::nullopt, {}, output.string(), {}};
     }
     std::vector<std::string> lines() const {
         std::vector<std::string> result;

@@ -51,6 +51,8 @@ TEST_F(ServiceTest, ArgumentsThatBreakTheRulesAreRefused) {
     badPacing["pacing"] = {{"minGap", 30}, {"maxGap", 10}};
     json noName = campaign();
     noName.erase("name");
+    json hugeGap = campaign();
+    hugeGap["pacing"] = {{"minGap", 0}, {"maxGap", 4611686018427387904}};
     const std::string deep = "{\"a\":" + std::string(1000, '[') + std::string(1000, ']') + "}";
     const struct {
         const char *function;
@@ -60,6 +62,9 @@ TEST_F(ServiceTest, ArgumentsThatBreakTheRulesAreRefused) {
         {"addCampaign", badKind.dump()},
         {"addCampaign", badPacing.dump()},
         {"addCampaign", noName.dump()},
+        {"addCampaign", hugeGap.dump()},
+        {"saveSettings", R"({"pacing":{"minGap":-1}})"},
+        {"estimateEnd", R"({"pacing":{"quiet":{"start":"25:00","end":"07:00"}},"remaining":1})"},
         {"addCampaign", "[1,2]"},
         {"addCampaign", "not json"},
         {"history", deep},
@@ -132,6 +137,19 @@ TEST_F(ServiceTest, RunsMissedWhileClosedAreReportedNotRun) {
     ASSERT_EQ(missed.size(), 3u); // 20:30, 09:00, 20:30
     EXPECT_EQ(missed[0]["at"], kMidnight + 20 * 3600 + 1800);
     EXPECT_EQ(call("campaigns")[0]["nextRun"], kMidnight + 2 * 86400 + 9 * 3600);
+}
+
+TEST_F(ServiceTest, PacingIsKeptAsASettingAndEstimatedBeforeACampaignExists) {
+    EXPECT_EQ(call("settings")["pacing"], json({{"minGap", 8}, {"maxGap", 20}, {"perHour", 0}}));
+    const json quiet = {{"minGap", 10}, {"maxGap", 10}, {"perHour", 0},
+                        {"quiet", {{"start", "10:00"}, {"end", "11:00"}}}};
+    call("saveSettings", {{"pacing", quiet}});
+    open();
+    EXPECT_EQ(call("settings")["pacing"], quiet);
+    // It is 10:00: quiet until 11:00, then three deliveries of 5 s, 10 s apart.
+    const json end = call("estimateEnd", {{"pacing", quiet}, {"remaining", 3}, {"deliverySeconds", 5}});
+    EXPECT_GE(end["at"].get<Seconds>(), now + 3600 + 3 * 5);
+    EXPECT_LE(end["at"].get<Seconds>(), now + 3600 + 3 * 15);
 }
 
 } // namespace

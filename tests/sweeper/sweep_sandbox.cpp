@@ -67,7 +67,7 @@ std::vector<std::string> harness_command(const Sandbox &box, const RunOptions &o
 ChildProcess::Launch run_launch(const Sandbox &box, const RunOptions &options,
                                 const fs::path &report, const fs::path &output) {
     return {harness_command(box, options, report), run_environment(box, options), box.work(),
-            output};
+            output, {}};
 }
 
 } // namespace

@@ -1,20 +1,45 @@
 // The broadcast queue: one delivery at a time, the next only after the
-// completion call of the one before. Pause and stop take effect between
-// deliveries, since a delivery under way cannot be called back.
+// completion call of the one before and after the pacing gap. Pause and stop
+// take effect between deliveries (a gap is cut short), since a delivery
+// under way cannot be called back.
 //
 // States: ready → running ⇄ pausing/paused → done | stopping → stopped.
 // Entries: waiting → sending → landed | sent (not confirmed) | failed;
-// skipped when the queue stops before them.
+// skipped when the duplicate guard passes them over or the queue stops
+// before them. Entries may start finished (a run resumed after the program
+// was closed): those are kept as they are.
+
+const defaultTimers = {
+  set: (run, ms) => setTimeout(run, ms),
+  clear: id => clearTimeout(id),
+  now: () => Date.now(),
+};
 
 export class BroadcastQueue {
   // jobs: [{ kind: 'qq'|'wx', target, text, ... }]; deliver(job) puts the
   // text on the clipboard, posts the command and answers whether it was posted.
-  constructor(jobs, { deliver, onChange = () => {} }) {
-    this.entries = jobs.map((job, index) => ({ ...job, index, status: 'waiting', title: '', next: '' }));
+  //
+  // slot(entry, { first }) answers how many milliseconds to wait before the
+  // entry (the pacing gap, the hourly cap, quiet hours); first is true until
+  // something was delivered. admit(entry) answers null to deliver it, or
+  // { skip, title, next } to pass it over (the duplicate guard).
+  constructor(jobs, { deliver, onChange = () => {}, slot = () => 0, admit = () => null, timers = defaultTimers }) {
+    this.entries = jobs.map((job, index) => ({
+      title: '', next: '', ...job, index: job.index ?? index, status: job.status ?? 'waiting', earlier: Boolean(job.status),
+    }));
     this.state = 'ready';
     this.current = null;
     this.deliver = deliver;
     this.onChange = onChange;
+    this.slot = slot;
+    this.admit = admit;
+    this.timers = timers;
+    // The gap before the next delivery: owed after each delivery.
+    this.gapOwed = true;
+    this.deliveredAny = false;
+    // While a gap runs: { entry, until } (milliseconds on timers.now()).
+    this.pending = null;
+    this.pendingTimer = null;
   }
 
   get progress() {
@@ -37,6 +62,8 @@ export class BroadcastQueue {
 
   pause() {
     if (this.state !== 'running') return false;
+    // The gap starts again after a pause: the accounts rest at least as long.
+    if (this.cancelPending()) this.gapOwed = true;
     this.setState(this.current ? 'pausing' : 'paused');
     return true;
   }
@@ -51,6 +78,7 @@ export class BroadcastQueue {
 
   stop() {
     if (!['running', 'pausing', 'paused'].includes(this.state)) return false;
+    this.cancelPending();
     if (this.current) { this.setState('stopping'); return true; }
     this.finishStopped();
     return true;
@@ -63,6 +91,7 @@ export class BroadcastQueue {
     if (!entry || entry.kind !== kind) return false;
     this.current = null;
     entry.status = outcome.status;
+    entry.reason = outcome.reason ?? '';
     entry.title = outcome.title ?? '';
     entry.next = outcome.next ?? '';
     this.onChange('entry', entry);
@@ -86,28 +115,72 @@ export class BroadcastQueue {
   }
 
   advance() {
-    while (!this.current) {
+    while (!this.current && !this.pending) {
       if (this.state === 'pausing') return this.setState('paused');
       if (this.state === 'stopping') return this.finishStopped();
       if (this.state !== 'running') return;
       const entry = this.entries.find(e => e.status === 'waiting');
       if (!entry) return this.setState('done');
-      entry.status = 'sending';
-      this.current = entry;
-      this.onChange('entry', entry);
-      let posted = false;
-      try {
-        posted = this.deliver(entry) === true;
-      } catch (error) {
-        entry.title = String(error?.message ?? error);
-      }
-      if (!posted && this.current === entry) {
-        this.current = null;
-        entry.status = 'failed';
-        entry.title ||= '没能把发送请求交给程序';
-        entry.next = '请确认禾风淘客助手仍在运行后重试。';
+      if (this.gapOwed && this.wait(entry)) return;
+      this.gapOwed = false;
+      const verdict = this.admit(entry);
+      if (verdict?.skip) {
+        Object.assign(entry, { status: 'skipped', reason: verdict.skip, title: verdict.title ?? '', next: verdict.next ?? '' });
         this.onChange('entry', entry);
+        continue;
       }
+      this.send(entry);
+    }
+  }
+
+  // Starts the gap before the entry; false when there is none to wait.
+  wait(entry) {
+    let ms = 0;
+    try {
+      ms = Number(this.slot(entry, { first: !this.deliveredAny })) || 0;
+    } catch {
+      ms = 0;
+    }
+    if (ms <= 0) return false;
+    this.pending = { entry, until: this.timers.now() + ms };
+    this.pendingTimer = this.timers.set(() => {
+      this.pending = null;
+      this.pendingTimer = null;
+      this.gapOwed = false;
+      this.advance();
+    }, ms);
+    this.onChange('state', this);
+    return true;
+  }
+
+  cancelPending() {
+    if (!this.pending) return false;
+    this.timers.clear(this.pendingTimer);
+    this.pending = null;
+    this.pendingTimer = null;
+    return true;
+  }
+
+  send(entry) {
+    entry.status = 'sending';
+    this.current = entry;
+    this.onChange('entry', entry);
+    let posted = false;
+    try {
+      posted = this.deliver(entry) === true;
+    } catch (error) {
+      entry.title = String(error?.message ?? error);
+    }
+    if (posted) {
+      this.deliveredAny = true;
+      this.gapOwed = true;
+    } else if (this.current === entry) {
+      // Nothing reached a chat window: no gap is owed for it.
+      this.current = null;
+      entry.status = 'failed';
+      entry.title ||= '没能把发送请求交给程序';
+      entry.next = '请确认禾风淘客助手仍在运行后重试。';
+      this.onChange('entry', entry);
     }
   }
 
