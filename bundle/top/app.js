@@ -20,12 +20,15 @@ export function go(name) {
     button.classList.toggle('active', button.dataset.view === name);
   for (const [key] of Object.entries(views))
     document.getElementById(`view-${key}`).hidden = key !== name;
-  if (!shown.has(name)) {
-    shown.add(name);
-    views[name].mount(document.getElementById(`view-${name}`), context);
-  }
+  mountView(name);
   views[name].shown?.();
   document.getElementById('views').scrollTop = 0;
+}
+
+function mountView(name) {
+  if (shown.has(name)) return;
+  shown.add(name);
+  views[name].mount(document.getElementById(`view-${name}`), context);
 }
 
 const context = { go, basket, setAccountChip };
@@ -90,6 +93,8 @@ answerPageFunction('qqcomplate', (...args) => broadcast.completed('qq', args));
 answerPageFunction('wxcomplate', (...args) => broadcast.completed('wx', args));
 answerPageFunction('QQGroup', (...args) => broadcast.groupNotice(args));
 go('account');
+// Broadcast plans run at their times whether or not the tab was opened.
+mountView('broadcast');
 document.documentElement.dataset.ready = '1';
 
 const tour = new URLSearchParams(location.search).get('tour');

@@ -59,6 +59,10 @@ test('a queue entry becomes a store record: outcome, reason and digest', async (
     [{ status: 'waiting' }, null],
   ];
   for (const [entry, expected] of cases) assert.deepEqual(storeOutcome(entry), expected, entry.status);
-  const campaign = campaignOf([{ id: 101, title: '茶', price: 1 }], [{ kind: 'qq', name: 'A', extra: 1 }], '{title}', new Date(2026, 11, 13, 9, 5));
-  assert.deepEqual(campaign, { name: '群发 2026-12-13 09:05', template: '{title}', items: [{ id: '101', title: '茶' }], targets: [{ kind: 'qq', name: 'A' }], pacing: {}, schedule: { kind: 'manual' } });
+  const campaign = campaignOf([{ id: 101, title: '茶', price: 1, taoToken: '￥AB￥', sales: 9 }], [{ kind: 'qq', name: 'A', extra: 1 }], '{title}', { now: new Date(2026, 11, 13, 9, 5) });
+  assert.deepEqual(campaign, {
+    name: '群发 2026-12-13 09:05', template: '{title}',
+    items: [{ id: '101', title: '茶', price: '1', coupon: '', commission: '', taoToken: '￥AB￥', shortUrl: '', pic: '', url: '' }],
+    targets: [{ kind: 'qq', name: 'A' }], pacing: {}, schedule: { kind: 'manual' },
+  });
 });

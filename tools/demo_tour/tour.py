@@ -15,6 +15,7 @@ import json
 import os
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -38,6 +39,8 @@ STEP_TITLES = {
     'import': '导入示例商品表',
     'report': '查看近 7 天报表',
     'broadcast': '群发到两个 QQ 群和一个微信聊天',
+    'plan': '存为计划、按时运行，重复保护跳过已发的',
+    'delivery-log': '本地记录：三条已送达，三条因重复跳过',
     'close': '标题栏的关闭按钮结束程序',
     'broadcast-wechat': '微信聊天窗口收到消息',
 }
@@ -193,6 +196,8 @@ class Tour:
                 'targets': [f'qq:{name}' for name in QQ_GROUPS] + [f'wx:{WECHAT_CHAT}'],
                 'template': '{title}\n券后 {price} 元，{coupon}\n{taoToken}\n{shortUrl}',
                 'timeoutMs': 90000,
+                'pacing': {'pace-min': 1, 'pace-max': 2, 'pace-hour': 0, 'guard-hours': 24},
+                'planDelayMs': 4000,
             }
         return plan
 
@@ -516,10 +521,31 @@ class Tour:
             ok, detail = False, '点了关闭，程序 15 秒内没有退出'
         self.step({'name': 'close', 'phase': 'end', 'ok': ok, 'detail': detail})
 
+    # The program's own store after it closed: the broadcast's deliveries
+    # and the plan's skips, read with SQLite itself.
+    def check_delivery_log(self):
+        path = os.path.join(self.home, 'data', 'Vorlane', 'vorlane.db')
+        try:
+            with sqlite3.connect(f'file:{path}?mode=ro', uri=True) as db:
+                rows = db.execute('SELECT target_kind, target_name, outcome, reason FROM deliveries ORDER BY id').fetchall()
+        except sqlite3.Error as error:
+            self.steps['delivery-log'] = {'ok': False, 'detail': f'读不了 {path}：{error}'}
+            return
+        targets = sorted([('qq', name) for name in QQ_GROUPS] + [('wx', WECHAT_CHAT)])
+        sent = sorted((kind, name) for kind, name, outcome, _ in rows if outcome == 'sent')
+        skipped = sorted((kind, name) for kind, name, outcome, reason in rows if outcome == 'skipped' and reason == 'duplicate')
+        ok = sent == targets and skipped == targets and len(rows) == 2 * len(targets)
+        detail = '，'.join(f'{kind}「{name}」{outcome}{f"（{reason}）" if reason else ""}' for kind, name, outcome, reason in rows)
+        self.steps['delivery-log'] = {'ok': ok, 'detail': detail or '没有记录'}
+        log(f'  {"✓" if ok else "✗"} {STEP_TITLES["delivery-log"]}：{detail or "没有记录"}')
+
     def report(self, finished):
+        if self.features['broadcast'] and self.app and self.app.poll() is not None:
+            self.check_delivery_log()
         planned = ['bridge'] + (['sign-in'] if self.features['signIn'] else []) + \
                   ['window', 'ad-zone', 'search', 'link', 'import', 'report'] + \
-                  (['broadcast', 'broadcast-wechat'] if self.features['broadcast'] else []) + ['close']
+                  (['broadcast', 'broadcast-wechat', 'plan'] if self.features['broadcast'] else []) + ['close'] + \
+                  (['delivery-log'] if self.features['broadcast'] else [])
         skipped = [name for name in ('sign-in', 'broadcast') if name not in planned]
         log('')
         log('演示结果：')
@@ -539,7 +565,7 @@ class Tour:
             log(f'  {path}')
         known = [n for n in planned if n in KNOWN_ISSUES and not (self.steps.get(n) or {}).get('ok')]
         log('演示' + ('全部完成' if all_ok else '没有全部完成') + ('（已知问题见上）。' if known else '。'))
-        return 0 if all_ok and len(self.shots) >= 5 else 1
+        return 0 if all_ok and len(self.shots) >= 6 else 1
 
     def stop(self):
         for process in reversed(self.processes):

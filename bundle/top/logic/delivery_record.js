@@ -23,14 +23,17 @@ export function storeOutcome(entry) {
 }
 
 // The campaign the store keeps for one broadcast.
-export function campaignOf(items, targets, template, now = new Date()) {
+// It keeps each item's template fields, so that a scheduled or resumed run
+// builds the same messages later.
+export function campaignOf(items, targets, template, { pacing = {}, schedule = { kind: 'manual' }, name = '', now = new Date() } = {}) {
   const two = n => String(n).padStart(2, '0');
+  const kept = ['title', 'price', 'coupon', 'commission', 'taoToken', 'shortUrl', 'pic', 'url'];
   return {
-    name: `群发 ${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())} ${two(now.getHours())}:${two(now.getMinutes())}`,
+    name: name || `群发 ${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())} ${two(now.getHours())}:${two(now.getMinutes())}`,
     template,
-    items: items.map(item => ({ id: String(item.id), title: String(item.title ?? '') })),
+    items: items.map(item => ({ id: String(item.id), ...Object.fromEntries(kept.map(field => [field, String(item[field] ?? '')])) })),
     targets: targets.map(target => ({ kind: target.kind, name: target.name })),
-    pacing: {},
-    schedule: { kind: 'manual' },
+    pacing,
+    schedule,
   };
 }

@@ -1,11 +1,14 @@
 // 群发: QQ groups and WeChat chats, a templated message and a queue that
 // delivers it one target at a time.
 import { call, requestLink } from './bridge.js';
-import { h, replace, working, emptyState, nextPaint, progressBar, toast, copyText, time } from './dom.js';
+import { h, replace, emptyState, progressBar, toast, copyText, time } from './dom.js';
 import { parseNameList } from '../logic/literal.js';
 import { DEFAULT_TEMPLATE, TEMPLATE_FIELDS, fillTemplate, missingFields, needsLink } from '../logic/items.js';
 import { BroadcastQueue, broadcastJobs, groupName } from '../logic/queue.js';
-import { beginLog } from './delivery_log.js';
+import { openLog, saveCampaign, estimateFor } from './delivery_log.js';
+import { storeAvailable, storeCall } from './store.js';
+import * as plans from './plans.js';
+import { clockText, earlierStatus, describePacing } from '../logic/plans.js';
 import { readCompletion } from '../logic/completion.js';
 import { explainLinkAnswer } from './search.js';
 
@@ -16,7 +19,8 @@ const STATUS_TEXT = { waiting: ['等待', 'gray'], sending: ['发送中', 'blue'
 
 let ctx;
 const el = {};
-export const state = { qq: [], wx: [], checked: new Set(), queue: null, log: [], timer: 0 };
+const DEFAULT_SETTINGS = { guardHours: 24, pacing: { minGap: 8, maxGap: 20, perHour: 0 } };
+export const state = { qq: [], wx: [], checked: new Set(), queue: null, run: null, campaign: null, timer: 0, settings: DEFAULT_SETTINGS, force: false };
 
 export function mount(root, context) {
   ctx = context;
@@ -29,6 +33,9 @@ export function mount(root, context) {
   el.previewNote = h('div', { class: 'small muted', style: { marginTop: '6px' } });
   el.run = h('div');
   el.log = h('div', { class: 'log', id: 'send-log' });
+  el.pacing = h('details', { class: 'pacing', id: 'pacing' });
+  el.plans = h('div', { id: 'plans' });
+  loadSettings();
   replace(root,
     h('h1', {}, '群发'),
     h('p', { class: 'lead' }, '把待发商品按模板生成消息，逐个发到选中的 QQ 群和微信聊天。发送时请不要操作键盘和鼠标。'),
@@ -42,13 +49,16 @@ export function mount(root, context) {
           h('div', { class: 'chips' }, TEMPLATE_FIELDS.map(field => h('button', { type: 'button', onclick: () => insertField(field) }, `{${field}} ${FIELD_LABELS[field]}`))),
           el.template),
         h('div', {}, h('div', { class: 'small muted', style: { margin: '6px 0' } }, '预览（第一件待发商品）'), el.preview, el.previewNote))),
-    h('div', { class: 'card' }, h('h2', {}, '发送'), el.run, el.log));
+    h('div', { class: 'card' }, h('h2', {}, '发送'), el.pacing, el.run, el.log),
+    el.plans);
   ctx.basket.subscribe(() => { renderBasket(); renderPreview(); renderRun(); });
   loadQQ();
   loadWx();
   renderBasket();
   renderPreview();
+  renderPacing();
   renderRun();
+  plans.mount(el.plans, { run: runCampaign, busy: () => Boolean(state.queue?.busy || state.preparing), current: () => state.campaign, chosen });
 }
 
 export function shown() {
@@ -143,6 +153,68 @@ function chosenTargets() {
   return targets;
 }
 
+// What a new plan would send: the items, targets and template chosen now.
+function chosen() {
+  return { items: ctx.basket.items, targets: chosenTargets(), template: el.template.value, pacing: state.settings.pacing };
+}
+
+function loadSettings() {
+  const answer = storeCall('settings');
+  if (!answer.error) state.settings = { ...DEFAULT_SETTINGS, ...answer };
+}
+
+const number = (value, min, max) => {
+  const n = Number(value);
+  return Number.isInteger(n) && n >= min && n <= max ? n : null;
+};
+
+// The pacing and the duplicate guard, kept by the store for next time.
+function renderPacing() {
+  const { pacing, guardHours } = state.settings;
+  const field = (id, value, width = '64px') => h('input', { id, type: 'number', min: 0, value, style: { width } });
+  const inputs = {
+    minGap: field('pace-min', pacing.minGap), maxGap: field('pace-max', pacing.maxGap), perHour: field('pace-hour', pacing.perHour),
+    quietOn: h('input', { id: 'quiet-on', type: 'checkbox', checked: Boolean(pacing.quiet) }),
+    quietStart: h('input', { id: 'quiet-start', type: 'time', value: pacing.quiet?.start ?? '23:00' }),
+    quietEnd: h('input', { id: 'quiet-end', type: 'time', value: pacing.quiet?.end ?? '07:30' }),
+    guard: field('guard-hours', guardHours),
+    force: h('input', { id: 'force', type: 'checkbox', checked: state.force }),
+  };
+  const problem = h('div', { class: 'small bad-text', id: 'pacing-problem' });
+  const save = () => {
+    const next = {
+      minGap: number(inputs.minGap.value, 0, 86400), maxGap: number(inputs.maxGap.value, 0, 86400), perHour: number(inputs.perHour.value, 0, 3600),
+    };
+    const guard = number(inputs.guard.value, 0, 24 * 365);
+    if (Object.values(next).includes(null) || guard === null) { problem.textContent = '请填写不小于 0 的整数。'; return; }
+    if (next.minGap > next.maxGap) { problem.textContent = '最短间隔不能大于最长间隔。'; return; }
+    if (inputs.quietOn.checked) next.quiet = { start: inputs.quietStart.value || '23:00', end: inputs.quietEnd.value || '07:30' };
+    const answer = storeAvailable() ? storeCall('saveSettings', { pacing: next, guardHours: guard }) : { pacing: next, guardHours: guard };
+    if (answer.error) { problem.textContent = `没有保存：${answer.error}`; return; }
+    problem.textContent = '';
+    state.settings = { ...DEFAULT_SETTINGS, ...answer };
+    summary.textContent = pacingSummary();
+    renderRun();
+  };
+  for (const input of Object.values(inputs)) if (input !== inputs.force) input.addEventListener('change', save);
+  inputs.force.addEventListener('change', () => { state.force = inputs.force.checked; summary.textContent = pacingSummary(); });
+  const summary = h('span', { class: 'muted' }, pacingSummary());
+  replace(el.pacing,
+    h('summary', {}, h('b', {}, '发送节奏与重复保护 '), summary),
+    h('div', { class: 'pacing-form' },
+      h('label', {}, '每条之间随机等待 ', inputs.minGap, ' – ', inputs.maxGap, ' 秒'),
+      h('label', {}, '每小时最多 ', inputs.perHour, ' 条（0 为不限）'),
+      h('label', {}, inputs.quietOn, ' 免打扰：', inputs.quietStart, ' 至 ', inputs.quietEnd, ' 不发送'),
+      h('label', {}, '重复保护：同一件商品 ', inputs.guard, ' 小时内不再发到同一个群（0 为关闭）'),
+      h('label', {}, inputs.force, ' 这次忽略重复保护，全部发送'),
+      problem));
+}
+
+function pacingSummary() {
+  const { pacing, guardHours } = state.settings;
+  return `${describePacing(pacing)}；${state.force ? '这次忽略重复保护' : guardHours > 0 ? `${guardHours} 小时内不重复发送` : '重复保护已关闭'}`;
+}
+
 function renderRun() {
   const queue = state.queue;
   const targets = chosenTargets();
@@ -152,11 +224,14 @@ function renderRun() {
     const bar = progressBar();
     bar.set(p.finished / p.total);
     const current = queue.current;
+    const end = queue.state === 'running' ? state.run?.estimate(p.total - p.finished) : null;
     replace(el.run,
       h('div', { class: 'row' },
         h('b', { id: 'send-progress' }, `${p.finished} / ${p.total}`),
-        h('span', { class: 'muted' }, queue.state === 'paused' ? '已暂停' : queue.state === 'pausing' ? '这条发完后暂停…' : queue.state === 'stopping' ? '这条发完后停止…'
-          : current ? `正在发送到「${current.target}」…` : ''),
+        h('span', { class: 'muted', id: 'send-status' }, queue.state === 'paused' ? '已暂停' : queue.state === 'pausing' ? '这条发完后暂停…' : queue.state === 'stopping' ? '这条发完后停止…'
+          : current ? `正在发送到「${current.target}」…`
+            : queue.pending ? `下一条「${queue.pending.entry.target}」将在 ${clockOf(queue.pending.until)} 发送` : ''),
+        end ? h('span', { class: 'muted', id: 'send-end' }, `预计 ${clockText(end)} 发完`) : null,
         h('span', { style: { flex: '1' } }),
         queue.state === 'paused' ? h('button', { class: 'btn primary', type: 'button', onclick: () => queue.resume() }, '继续')
           : h('button', { class: 'btn', type: 'button', onclick: () => queue.pause(), disabled: queue.state !== 'running' }, '暂停'),
@@ -168,11 +243,19 @@ function renderRun() {
   if (!items.length) problems.push('先加入待发商品');
   if (!targets.length) problems.push('先勾选 QQ 群或微信聊天');
   const summary = queue && ['done', 'stopped'].includes(queue.state) ? finishedSummary(queue) : null;
+  const count = items.length * targets.length;
+  const end = problems.length ? null : estimateFor(state.settings.pacing, count);
   replace(el.run,
     summary,
     h('div', { class: 'row' },
-      h('button', { class: 'btn primary', type: 'button', id: 'send-start', disabled: problems.length > 0, onclick: start }, '开始群发'),
-      h('span', { class: 'muted' }, problems.length ? problems.join('，') + '。' : `${items.length} 件商品 × ${targets.length} 个目标，共 ${items.length * targets.length} 条消息，约需 ${Math.ceil(items.length * targets.length * 5 / 60)} 分钟。`)));
+      h('button', { class: 'btn primary', type: 'button', id: 'send-start', disabled: problems.length > 0 || state.preparing, onclick: start }, '开始群发'),
+      h('span', { class: 'muted' }, problems.length ? problems.join('，') + '。'
+        : `${items.length} 件商品 × ${targets.length} 个目标，共 ${count} 条消息${end ? `，现在开始预计 ${clockText(end)} 发完` : ''}。`)));
+}
+
+function clockOf(ms) {
+  const at = new Date(ms);
+  return [at.getHours(), at.getMinutes(), at.getSeconds()].map(n => String(n).padStart(2, '0')).join(':');
 }
 
 function finishedSummary(queue) {
@@ -180,7 +263,7 @@ function finishedSummary(queue) {
   const parts = [`已送达 ${p.landed}`, p.sent ? `已发送未确认 ${p.sent}` : '', p.failed ? `失败 ${p.failed}` : '', p.skipped ? `未发送 ${p.skipped}` : ''].filter(Boolean);
   return h('div', { class: p.failed ? 'problem warn' : 'problem ok', id: 'send-summary', 'data-state': queue.state },
     h('b', {}, queue.state === 'stopped' ? '群发已停止' : '群发完成'), parts.join('，') + '。',
-    p.failed ? h('div', {}, '失败的原因和下一步见下方记录。') : null);
+    p.failed || p.skipped ? h('div', {}, '失败或未发送的原因和下一步见下方记录。') : null);
 }
 
 function logLine(text, status, detail = '') {
@@ -189,41 +272,86 @@ function logLine(text, status, detail = '') {
     h('time', {}, time()), h('span', { class: `pill ${tone}` }, label), h('span', {}, text), detail ? h('span', { class: 'muted' }, detail) : null));
 }
 
-// Items that the template needs links for get them first.
+// Gives the items the template needs links for their links first; answers
+// each item with why it has none (null when it is ready).
 async function withLinks(items, template) {
   const ready = [];
   const bar = progressBar();
   const label = h('span', {}, '正在生成推广链接…');
-  replace(el.run, h('div', {}, label, bar));
+  const needing = items.filter(item => needsLink(template, item)).length;
+  if (needing) replace(el.run, h('div', {}, label, bar));
   for (const [i, item] of items.entries()) {
-    if (!needsLink(template, item)) { ready.push(item); continue; }
+    if (!needsLink(template, item)) { ready.push({ item, problem: null }); continue; }
     label.textContent = `正在为「${item.title}」生成推广链接（${i + 1} / ${items.length}）…`;
     bar.set(i / items.length);
     const answer = explainLinkAnswer(await requestLink(item.id));
     if (answer.ok) {
-      ctx.basket.update(item.id, { taoToken: answer.link.taoToken, shortUrl: answer.link.shortUrl });
-      ready.push({ ...item, taoToken: answer.link.taoToken, shortUrl: answer.link.shortUrl });
+      const links = { taoToken: answer.link.taoToken, shortUrl: answer.link.shortUrl };
+      if (ctx.basket.items.some(entry => entry.id === item.id)) ctx.basket.update(item.id, links);
+      ready.push({ item: { ...item, ...links }, problem: null });
     } else {
       logLine(`「${item.title}」没有转链，不发送`, 'failed', `${answer.title}。${answer.next}`);
+      ready.push({ item, problem: `没有转链：${answer.title}` });
     }
   }
   return ready;
 }
 
+// 开始群发: the chosen items and targets, kept as a campaign and sent now.
 export async function start() {
-  if (state.queue?.busy) return state.queue;
+  if (state.queue?.busy || state.preparing) return state.queue;
   const template = el.template.value;
   const targets = chosenTargets();
-  const items = await withLinks(ctx.basket.items, template);
+  state.preparing = true;
+  let items;
+  try {
+    items = (await withLinks(ctx.basket.items, template)).filter(p => !p.problem).map(p => p.item);
+  } finally {
+    state.preparing = false;
+  }
   if (!items.length) {
     renderRun();
     toast('没有可发送的商品', 'bad');
     return null;
   }
-  const jobs = broadcastJobs(items, targets, item => fillTemplate(template, item));
-  state.record = beginLog(items, targets, template);
-  state.queue = new BroadcastQueue(jobs, { deliver, onChange });
-  logLine(`开始群发：${items.length} 件商品，${targets.length} 个目标`, 'waiting');
+  let id = null;
+  if (storeAvailable()) {
+    const saved = saveCampaign(items, targets, template, { pacing: state.settings.pacing });
+    if (Number.isInteger(saved.id)) id = saved.id;
+    else toast(`本地记录不可用（${saved.error}），这次群发不记录，也不做重复保护`, 'bad');
+  }
+  return runCampaign({ id, name: '', template, items, targets }, { force: state.force });
+}
+
+// Runs a campaign: a new run, or the unfinished one resumed from the first
+// delivery that did not happen. Plans run through here too.
+export async function runCampaign(campaign, { resume = false, force = false } = {}) {
+  if (state.queue?.busy || state.preparing) return null;
+  state.preparing = true;
+  let prepared;
+  try {
+    prepared = await withLinks(campaign.items, campaign.template);
+  } finally {
+    state.preparing = false;
+  }
+  const run = openLog(campaign.id, { resume, force });
+  const units = run.progress?.units ?? [];
+  const jobs = broadcastJobs(prepared.map(p => p.item), campaign.targets, item => fillTemplate(campaign.template, item));
+  jobs.forEach((job, index) => {
+    job.index = index;
+    const earlier = earlierStatus(units[index]);
+    const problem = prepared[Math.floor(index / campaign.targets.length)].problem;
+    if (earlier) Object.assign(job, earlier);
+    else if (problem) {
+      Object.assign(job, { status: 'failed', title: problem, next: '请到「账号」页确认推广位已就绪。' });
+      run.failedBefore(job);
+    }
+  });
+  state.run = run;
+  state.campaign = campaign.id;
+  state.queue = new BroadcastQueue(jobs, { deliver, onChange, slot: run.slot, admit: run.admit });
+  const before = state.queue.progress.finished;
+  logLine(`${resume ? '继续' : '开始'}${campaign.name ? `「${campaign.name}」` : '群发'}：${prepared.length} 件商品，${campaign.targets.length} 个目标${before ? `，${before} 条上次已处理` : ''}`, 'waiting');
   state.queue.start();
   return state.queue;
 }
@@ -237,15 +365,15 @@ function onChange(kind, subject) {
   if (kind === 'entry') {
     const entry = subject;
     clearTimeout(state.timer);
-    if (entry.status === 'sending') {
-      state.record?.started(entry);
-      state.timer = setTimeout(() => state.queue?.timeout(), ANSWER_TIMEOUT_MS);
-    } else {
-      state.record?.finished(entry);
-    }
+    if (entry.status === 'sending') state.timer = setTimeout(() => state.queue?.timeout(), ANSWER_TIMEOUT_MS);
+    else state.run?.finished(entry);
     if (entry.status !== 'sending') logLine(`${entry.kind === 'qq' ? 'QQ群' : '微信'}「${entry.target}」· ${entry.item.title}`, entry.status, entry.title ? `${entry.title}。${entry.next}` : '');
   }
-  if (kind === 'state' && ['done', 'stopped'].includes(subject.state)) state.record?.end(subject.state);
+  if (kind === 'state' && ['done', 'stopped'].includes(subject.state)) {
+    state.run?.end(subject.state);
+    state.campaign = null;
+    plans.queueEnded();
+  }
   renderRun();
   renderBasket();
 }

@@ -113,6 +113,13 @@ export async function run(address, ctx) {
       const template = document.getElementById('template');
       template.value = plan.broadcast.template;
       template.dispatchEvent(new Event('input'));
+      // A short pacing gap, set as a user would, so the tour stays brief.
+      document.getElementById('pacing').open = true;
+      for (const [id, value] of Object.entries(plan.broadcast.pacing)) {
+        const input = document.getElementById(id);
+        input.value = String(value);
+        input.dispatchEvent(new Event('change'));
+      }
       const queue = await broadcast.start();
       if (!queue) return { ok: false, detail: '没有开始' };
       const deadline = Date.now() + plan.broadcast.timeoutMs;
@@ -121,10 +128,32 @@ export async function run(address, ctx) {
       document.getElementById('send-log')?.closest('.card')?.scrollIntoView();
       return { ok: queue.state === 'done' && p.landed === p.total, detail: `送达 ${p.landed} / ${p.total}，失败 ${p.failed}` };
     });
+    await step('plan', async () => {
+      // The same message saved as a plan that runs by itself a few seconds
+      // from now: the duplicate guard passes every target over.
+      document.getElementById('plan-new').click();
+      document.getElementById('plan-once').click();
+      const at = new Date(Date.now() + plan.broadcast.planDelayMs);
+      const two = n => String(n).padStart(2, '0');
+      document.getElementById('plan-at').value = `${at.getFullYear()}-${two(at.getMonth() + 1)}-${two(at.getDate())}T${two(at.getHours())}:${two(at.getMinutes())}:${two(at.getSeconds())}`;
+      document.getElementById('plan-name').value = '演示计划';
+      const before = broadcast.state.queue;
+      document.getElementById('plan-save').click();
+      if (!document.querySelector('#plan-list [data-plan]')) return { ok: false, detail: '计划没有保存' };
+      document.getElementById('plans').scrollIntoView();
+      const deadline = Date.now() + plan.broadcast.planDelayMs + 30000;
+      const ran = () => broadcast.state.queue !== before && ['done', 'stopped'].includes(broadcast.state.queue?.state);
+      while (Date.now() < deadline && !ran()) await wait(200);
+      if (!ran()) return { ok: false, detail: '计划没有按时运行' };
+      const p = broadcast.state.queue.progress;
+      return { ok: p.skipped === p.total && p.total > 0, detail: `按时运行：重复保护跳过 ${p.skipped} / ${p.total}` };
+    });
   } else {
     ctx.go('broadcast');
   }
   await shot('broadcast');
+  ctx.go('history');
+  await shot('history');
   await post('/done', {});
 }
 
