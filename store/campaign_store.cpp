@@ -95,16 +95,19 @@ std::optional<Campaign> CampaignStore::campaign(int64_t id) {
 }
 
 std::vector<Campaign> CampaignStore::campaigns() {
-    Statement query = db_.prepare(std::string(kCampaignColumns) + " ORDER BY id");
+    Statement query =
+        db_.prepare(std::string(kCampaignColumns) + " WHERE removed_at IS NULL ORDER BY id");
     std::vector<Campaign> all;
     while (query.step())
         all.push_back(campaignFrom(query));
     return all;
 }
 
-void CampaignStore::removeCampaign(int64_t id) {
-    db_.prepare("DELETE FROM campaigns WHERE id = ?").bind(1, id).run();
-    std::erase_if(runCampaigns_, [id](const auto &entry) { return entry.second.id == id; });
+void CampaignStore::removeCampaign(int64_t id, Seconds now) {
+    db_.prepare("UPDATE campaigns SET removed_at = ? WHERE id = ? AND removed_at IS NULL")
+        .bind(1, now)
+        .bind(2, id)
+        .run();
 }
 
 WorkUnit CampaignStore::unitAt(const Campaign &campaign, size_t index) {

@@ -94,8 +94,10 @@ public:
 
     int64_t addCampaign(const CampaignPlan &plan, Seconds now);
     std::optional<Campaign> campaign(int64_t id);
+    // The campaigns not removed; campaign() still finds a removed one.
     std::vector<Campaign> campaigns();
-    void removeCampaign(int64_t id);
+    // Off the list; its runs and deliveries stay in the history.
+    void removeCampaign(int64_t id, Seconds now);
 
     // Work units of a campaign, item by item, each to every target in order.
     static WorkUnit unitAt(const Campaign &campaign, size_t index);

@@ -8,7 +8,7 @@ namespace vorlane::store {
 namespace {
 
 // Each entry takes the schema from the version before it to its own.
-constexpr std::array<const char *, 2> kSteps{
+constexpr std::array<const char *, 3> kSteps{
     // 1: campaigns, the delivery log and settings.
     R"SQL(
     CREATE TABLE campaigns(
@@ -47,6 +47,11 @@ constexpr std::array<const char *, 2> kSteps{
     CREATE INDEX deliveries_by_target_item ON deliveries(target_kind, target_name, item_id, at);
     CREATE INDEX deliveries_by_time ON deliveries(at);
     CREATE INDEX deliveries_by_run ON deliveries(run_id);
+    )SQL",
+    // 3: a removed campaign is only marked, so its deliveries stay in the
+    // history and the duplicate guard still sees them.
+    R"SQL(
+    ALTER TABLE campaigns ADD COLUMN removed_at INTEGER;
     )SQL",
 };
 

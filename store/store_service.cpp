@@ -171,7 +171,7 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
             return list.dump();
         }
         if (function == "removeCampaign") {
-            store_.removeCampaign(integerMember(arg, "id"));
+            store_.removeCampaign(integerMember(arg, "id"), now);
             return Json{{"ok", true}}.dump();
         }
         if (function == "startRun") {

@@ -109,6 +109,11 @@ TEST_F(ServiceTest, ARunWithTheGuardPacingAndHistory) {
     EXPECT_EQ(counts[0]["sent"], 1);
     EXPECT_EQ(counts[0]["skipped"], 1);
     EXPECT_EQ(counts[0]["started"], 2);
+    // Removing the campaign takes it off the list, not out of the history.
+    EXPECT_EQ(call("removeCampaign", {{"id", added["id"]}}), json({{"ok", true}}));
+    EXPECT_TRUE(call("campaigns").empty());
+    EXPECT_EQ(call("history", {{"target", "A"}}).size(), 3u);
+    EXPECT_EQ(call("counts")[0]["sent"], 1);
 }
 
 TEST_F(ServiceTest, AnInterruptedRunIsShownAndResumedOnTheUsersWord) {
