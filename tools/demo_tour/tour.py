@@ -45,9 +45,12 @@ STEP_TITLES = {
     'broadcast-wechat': '微信聊天窗口收到消息',
 }
 # Steps that fail today for a cause outside the workbench, reported with
-# every run but not counted in the exit status: the WeChat delivery answers
-# {"ok":true} while the stand-in chat window receives nothing.
-KNOWN_ISSUES = {'broadcast-wechat'}
+# every run but not counted in the exit status.
+KNOWN_ISSUES = set()
+# How long a chat window may take to handle the keys it was sent: the
+# completion call goes out as the last key does, and the stand-in's Send
+# button (a GTK button worked by its mnemonic) clicks some 250 ms later.
+CHAT_SETTLE_SECONDS = 5
 # What the emulator must have received for a step to count as landed.
 EMULATOR_EVIDENCE = {
     'ad-zone': ['/common/adzone/newSelfAdzone2.json', '/common/adzone/adzoneManage.json'],
@@ -160,6 +163,16 @@ class Tour:
         except (OSError, ValueError):
             return []
 
+    # The titles of the chats that have sent a message, once all of `expected`
+    # have or the windows have had their time.
+    def chats_received(self, expected):
+        deadline = time.time() + CHAT_SETTLE_SECONDS
+        while True:
+            received = {m.get('title') for m in self.chat_messages() if m.get('sent')}
+            if set(expected) <= received or time.time() > deadline:
+                return received
+            time.sleep(0.1)
+
     def emulator_paths(self):
         with urllib.request.urlopen(self.api + '/_emulator/requests', timeout=5) as reply:
             return [seen['path'] for seen in json.load(reply)]
@@ -259,14 +272,14 @@ class Tour:
             shutil.copy(self.chat_log, os.path.join(self.out, 'debug-chat.log'))
             subprocess.run([os.path.join(self.bin, 'x11shot'), os.path.join(self.out, 'debug-broadcast.png')])
         if name == 'broadcast':
-            received = {m.get('title') for m in self.chat_messages() if m.get('sent')}
+            received = self.chats_received(QQ_GROUPS + [WECHAT_CHAT])
             if ok and any(t not in received for t in QQ_GROUPS):
                 ok = False
             detail += f'（聊天窗口收到：{"、".join(sorted(received)) or "无"}）'
             landed = WECHAT_CHAT in received
             self.steps['broadcast-wechat'] = {
                 'ok': landed, 'seconds': 0,
-                'detail': '已收到' if landed else '程序报告已送达，但测试聊天窗口没有收到（已知问题，不计入结果）'}
+                'detail': '已收到' if landed else f'程序报告已送达，但测试聊天窗口 {CHAT_SETTLE_SECONDS} 秒内没有收到'}
             log(f'  {"✓" if landed else "✗"} {STEP_TITLES["broadcast-wechat"]}：{self.steps["broadcast-wechat"]["detail"]}')
         record.update(ok=ok, detail=detail, seconds=time.time() - record['started'])
         mark = '✓' if ok else '✗'
