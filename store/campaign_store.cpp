@@ -125,6 +125,13 @@ std::optional<int64_t> CampaignStore::unfinishedRun(int64_t campaignId) {
     return query.integer(0);
 }
 
+bool CampaignStore::ranSince(int64_t campaignId, Seconds since) {
+    return db_.prepare("SELECT 1 FROM runs WHERE campaign_id = ? AND started_at >= ? LIMIT 1")
+        .bind(1, campaignId)
+        .bind(2, since)
+        .step();
+}
+
 int64_t CampaignStore::startRun(int64_t campaignId, Seconds now) {
     db_.prepare("INSERT INTO runs(campaign_id, started_at) VALUES(?, ?)")
         .bind(1, campaignId)

@@ -105,6 +105,8 @@ public:
     // The run of the campaign that never finished, if any.
     std::optional<int64_t> unfinishedRun(int64_t campaignId);
     int64_t startRun(int64_t campaignId, Seconds now);
+    // Whether a run of the campaign started at or after the time.
+    bool ranSince(int64_t campaignId, Seconds since);
     void finishRun(int64_t runId, Seconds now, std::string_view state);
     RunProgress progress(int64_t runId);
 

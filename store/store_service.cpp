@@ -120,7 +120,9 @@ void StoreService::markSeen() {
         for (const auto &campaign : store_.campaigns())
             if (auto schedule = scheduleFromJson(campaign.plan.scheduleJson))
                 for (Seconds at : missedRuns(*schedule, lastSeen, now, offset_))
-                    missed_.emplace_back(campaign.id, at);
+                    // Seen last a little before the run, then closed: it ran.
+                    if (!store_.ranSince(campaign.id, at))
+                        missed_.emplace_back(campaign.id, at);
     }
     store_.setSetting("lastSeen", std::to_string(now));
 }

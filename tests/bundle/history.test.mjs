@@ -40,7 +40,7 @@ test('the export opens in spreadsheets: BOM, header, CRLF, one line per delivery
   const lines = csv.slice(1).split('\r\n');
   assert.equal(lines.length, 4); // header, two rows, the final empty line
   assert.equal(lines[1], '2026-12-10 01:00:00,晚间推送,QQ,淘客福利群,101,已发送,,ab');
-  assert.equal(lines[2], '2026-12-10 02:00:00,晚间推送,微信,"Chat, ""B""",202,已跳过,24 小时内已发过同一商品,');
+  assert.equal(lines[2], '2026-12-10 02:00:00,晚间推送,微信,"Chat, ""B""",202,已跳过,重复保护：不久前已发过同一商品,');
   assert.equal(outcomeLabel('started'), '未确认');
   assert.deepEqual(targetsOf([...rows, rows[0]]), ['Chat, "B"', '淘客福利群'].sort((a, b) => a.localeCompare(b, 'zh-CN')));
 });

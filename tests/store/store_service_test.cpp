@@ -133,14 +133,23 @@ TEST_F(ServiceTest, AnInterruptedRunIsShownAndResumedOnTheUsersWord) {
 }
 
 TEST_F(ServiceTest, RunsMissedWhileClosedAreReportedNotRun) {
-    call("addCampaign", campaign({{"kind", "daily"}, {"times", {"09:00", "20:30"}}}));
+    const json added = call("addCampaign", campaign({{"kind", "daily"}, {"times", {"09:00", "20:30"}}}));
     service->markSeen();                 // 10:00 on day 0
+    // Another plan, last seen at 20:29 on day 0, ran at 20:30 and then the
+    // program was closed: that run is not missed.
+    const json ran = call("addCampaign", campaign({{"kind", "daily"}, {"times", {"20:30"}}}));
+    now = kMidnight + 20 * 3600 + 1800;
+    call("startRun", {{"campaign", ran["id"]}});
     now = kMidnight + 86400 + 21 * 3600; // 21:00 next day, the program was closed
     open();
     service->markSeen();
     const json missed = call("missedRuns");
-    ASSERT_EQ(missed.size(), 3u); // 20:30, 09:00, 20:30
+    // The first plan: 20:30, 09:00, 20:30; the second: only the next day's.
+    ASSERT_EQ(missed.size(), 4u) << missed;
     EXPECT_EQ(missed[0]["at"], kMidnight + 20 * 3600 + 1800);
+    EXPECT_EQ(missed[0]["campaign"], added["id"]);
+    EXPECT_EQ(missed[3]["campaign"], ran["id"]);
+    EXPECT_EQ(missed[3]["at"], kMidnight + 86400 + 20 * 3600 + 1800);
     EXPECT_EQ(call("campaigns")[0]["nextRun"], kMidnight + 2 * 86400 + 9 * 3600);
 }
 

@@ -40,7 +40,9 @@ STEP_TITLES = {
     'report': '查看近 7 天报表',
     'broadcast': '群发到两个 QQ 群和一个微信聊天',
     'plan': '存为计划、按时运行，重复保护跳过已发的',
-    'delivery-log': '本地记录：三条已送达，三条因重复跳过',
+    'interrupt': '再群发一次，第一条送达后强行结束程序',
+    'resume': '重新启动后从没发的那条继续，不重复发送',
+    'delivery-log': '本地记录：每个目标两条已送达，三条因重复跳过',
     'close': '标题栏的关闭按钮结束程序',
     'broadcast-wechat': '微信聊天窗口收到消息',
 }
@@ -114,6 +116,9 @@ class Tour:
         self.login = ''
         self.chat_log = os.path.join(self.home, 'chat.log')
         self.features = {'signIn': False, 'broadcast': False}
+        self.phase = 'main'
+        self.env = None
+        self.chat_baseline = 0
 
     # What this build can do beyond the core: signing in needs the emulator's
     # account login pages, broadcasting the stand-in chat windows.
@@ -173,6 +178,32 @@ class Tour:
                 return received
             time.sleep(0.1)
 
+    def messages_per_chat(self):
+        counts = {}
+        for message in self.chat_messages():
+            if message.get('sent'):
+                counts[message.get('title')] = counts.get(message.get('title'), 0) + 1
+        return counts
+
+    def sent_count(self):
+        return sum(self.messages_per_chat().values())
+
+    # The page started a slow broadcast: once its first delivery reached a
+    # chat window and was answered, the program is killed between two
+    # deliveries and started again, and the new page resumes the run.
+    def interrupt(self):
+        landed = self.until(lambda: self.sent_count() > self.chat_baseline, 40)
+        # The completion call comes some 1.5 s after the QQ window sends;
+        # the next delivery is 20 s away.
+        time.sleep(5)
+        self.app.kill()
+        code = self.app.wait(10)
+        self.step({'name': 'interrupt', 'phase': 'end', 'ok': landed and code == -signal.SIGKILL,
+                   'detail': f'送达 {self.sent_count() - self.chat_baseline} 条后结束程序（{code}）'})
+        self.phase = 'resume'
+        self.start_app()
+        return {}
+
     def emulator_paths(self):
         with urllib.request.urlopen(self.api + '/_emulator/requests', timeout=5) as reply:
             return [seen['path'] for seen in json.load(reply)]
@@ -203,7 +234,7 @@ class Tour:
     def plan(self):
         workbook = os.path.join(self.args.skin, 'demo', 'sample-products.xlsx')
         plan = {'query': '普洱茶', 'qq': '12345678', 'workbook': workbook, 'paceMs': int(self.args.pace * 1000),
-                'signIn': self.features['signIn'], 'broadcast': None}
+                'signIn': self.features['signIn'], 'broadcast': None, 'phase': self.phase}
         if self.features['broadcast']:
             plan['broadcast'] = {
                 'targets': [f'qq:{name}' for name in QQ_GROUPS] + [f'wx:{WECHAT_CHAT}'],
@@ -211,13 +242,14 @@ class Tour:
                 'timeoutMs': 90000,
                 'pacing': {'pace-min': 1, 'pace-max': 2, 'pace-hour': 0, 'guard-hours': 24},
                 'planDelayMs': 4000,
+                'slowPacing': {'pace-min': 20, 'pace-max': 20, 'guard-hours': 0},
             }
         return plan
 
     # The browser may send a request again when its connection drops; the
     # repeat waits for and gets the first one's answer.
     def answer_once(self, path, body):
-        key = (path, body.get('seq'))
+        key = (path, body.get('page'), body.get('seq'))
         if os.environ.get('VORLANE_TOUR_DEBUG'): log(f'  [请求] {path} {body}')
         with self.answers_lock:
             first = key not in self.answers
@@ -246,6 +278,8 @@ class Tour:
             return self.expect(body)
         if path == '/chrome':
             return self.chrome()
+        if path == '/interrupt':
+            return self.interrupt()
         if path == '/done':
             self.done.set()
             return {}
@@ -255,6 +289,7 @@ class Tour:
         name = body.get('name', '?')
         if body.get('phase') == 'start':
             self.steps[name] = {'requests': len(self.emulator_paths()), 'started': time.time()}
+            self.chat_baseline = self.sent_count()
             self.order.append(name)
             return {}
         # Whatever a helper was doing for this step is over before the next.
@@ -281,6 +316,13 @@ class Tour:
                 'ok': landed, 'seconds': 0,
                 'detail': '已收到' if landed else f'程序报告已送达，但测试聊天窗口 {CHAT_SETTLE_SECONDS} 秒内没有收到'}
             log(f'  {"✓" if landed else "✗"} {STEP_TITLES["broadcast-wechat"]}：{self.steps["broadcast-wechat"]["detail"]}')
+        if name == 'resume':
+            self.chats_received(QQ_GROUPS + [WECHAT_CHAT])
+            time.sleep(1)
+            counts = self.messages_per_chat()
+            if ok and any(counts.get(t, 0) != 2 for t in QQ_GROUPS + [WECHAT_CHAT]):
+                ok = False
+            detail += '（各聊天窗口共收到：' + '，'.join(f'{t} {counts.get(t, 0)} 条' for t in QQ_GROUPS + [WECHAT_CHAT]) + '）'
         record.update(ok=ok, detail=detail, seconds=time.time() - record['started'])
         mark = '✓' if ok else '✗'
         log(f'  {mark} {STEP_TITLES.get(name, name)}：{detail}（{record["seconds"]:.1f} 秒）')
@@ -509,15 +551,19 @@ class Tour:
         log(f'启动禾风淘客助手（{self.bin}/Vorlane），演示开始：')
         # The program's own messages (and GTK's) go to a log beside the shots.
         self.app_log = open(os.path.join(self.out, 'vorlane.log'), 'w')
-        self.app = subprocess.Popen([os.path.join(self.bin, 'Vorlane')], env=env,
-                                    stdout=self.app_log, stderr=subprocess.STDOUT)
-        self.processes.append(self.app)
+        self.env = env
+        self.start_app()
         finished = self.done.wait(self.args.timeout)
         if not finished:
             log(f'  ✗ 演示没有在 {self.args.timeout} 秒内走完')
         else:
             self.close_from_page()
         return self.report(finished)
+
+    def start_app(self):
+        self.app = subprocess.Popen([os.path.join(self.bin, 'Vorlane')], env=self.env,
+                                    stdout=self.app_log, stderr=subprocess.STDOUT)
+        self.processes.append(self.app)
 
     # The close button of the page's title bar ends the program, cleanly.
     def close_from_page(self):
@@ -547,7 +593,9 @@ class Tour:
         targets = sorted([('qq', name) for name in QQ_GROUPS] + [('wx', WECHAT_CHAT)])
         sent = sorted((kind, name) for kind, name, outcome, _ in rows if outcome == 'sent')
         skipped = sorted((kind, name) for kind, name, outcome, reason in rows if outcome == 'skipped' and reason == 'duplicate')
-        ok = sent == targets and skipped == targets and len(rows) == 2 * len(targets)
+        # The first broadcast and the interrupted one: each target twice;
+        # the plan: each target skipped.
+        ok = sent == sorted(targets * 2) and skipped == targets and len(rows) == 3 * len(targets)
         detail = '，'.join(f'{kind}「{name}」{outcome}{f"（{reason}）" if reason else ""}' for kind, name, outcome, reason in rows)
         self.steps['delivery-log'] = {'ok': ok, 'detail': detail or '没有记录'}
         log(f'  {"✓" if ok else "✗"} {STEP_TITLES["delivery-log"]}：{detail or "没有记录"}')
@@ -557,7 +605,7 @@ class Tour:
             self.check_delivery_log()
         planned = ['bridge'] + (['sign-in'] if self.features['signIn'] else []) + \
                   ['window', 'ad-zone', 'search', 'link', 'import', 'report'] + \
-                  (['broadcast', 'broadcast-wechat', 'plan'] if self.features['broadcast'] else []) + ['close'] + \
+                  (['broadcast', 'broadcast-wechat', 'plan', 'interrupt', 'resume'] if self.features['broadcast'] else []) + ['close'] + \
                   (['delivery-log'] if self.features['broadcast'] else [])
         skipped = [name for name in ('sign-in', 'broadcast') if name not in planned]
         log('')
@@ -578,7 +626,7 @@ class Tour:
             log(f'  {path}')
         known = [n for n in planned if n in KNOWN_ISSUES and not (self.steps.get(n) or {}).get('ok')]
         log('演示' + ('全部完成' if all_ok else '没有全部完成') + ('（已知问题见上）。' if known else '。'))
-        return 0 if all_ok and len(self.shots) >= 6 else 1
+        return 0 if all_ok and len(self.shots) >= (7 if self.features['broadcast'] else 6) else 1
 
     def stop(self):
         for process in reversed(self.processes):

@@ -35,10 +35,12 @@ export function mount(root, context) {
   el.log = h('div', { class: 'log', id: 'send-log' });
   el.pacing = h('details', { class: 'pacing', id: 'pacing' });
   el.plans = h('div', { id: 'plans' });
+  el.notices = h('div', { id: 'plan-notices' });
   loadSettings();
   replace(root,
     h('h1', {}, '群发'),
     h('p', { class: 'lead' }, '把待发商品按模板生成消息，逐个发到选中的 QQ 群和微信聊天。发送时请不要操作键盘和鼠标。'),
+    el.notices,
     h('div', { class: 'targets' },
       h('div', { class: 'card' }, h('h2', {}, 'QQ 群', h('span', { class: 'hint' }, '来自群文件夹里的群快捷方式')), el.qq),
       h('div', { class: 'card' }, h('h2', {}, '微信聊天', h('span', { class: 'hint' }, '已打开的微信聊天窗口')), el.wx)),
@@ -58,7 +60,7 @@ export function mount(root, context) {
   renderPreview();
   renderPacing();
   renderRun();
-  plans.mount(el.plans, { run: runCampaign, busy: () => Boolean(state.queue?.busy || state.preparing), current: () => state.campaign, chosen });
+  plans.mount(el.notices, el.plans, { run: runCampaign, busy: () => Boolean(state.queue?.busy || state.preparing), current: () => state.campaign, chosen });
 }
 
 export function shown() {

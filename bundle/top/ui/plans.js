@@ -15,11 +15,14 @@ const MIN_WAIT_MS = 250;
 
 let api;
 let box;
+let notices;
 const state = { campaigns: [], expected: new Map(), taken: new Map(), waiting: [], missed: [], timer: 0, formOpen: false, dismissed: new Set() };
 
+// Runs to resume and missed runs go in noticeBox, the plans in planBox.
 // api: { run(campaign, options), busy(), current(), chosen() }.
-export function mount(element, broadcastApi) {
-  box = element;
+export function mount(noticeBox, planBox, broadcastApi) {
+  notices = noticeBox;
+  box = planBox;
   api = broadcastApi;
   if (!storeAvailable()) return;
   const missed = storeCall('missedRuns');
@@ -88,9 +91,8 @@ function runPlan(campaign, options = {}) {
 function render() {
   const resumable = state.campaigns.filter(c => c.unfinished && c.id !== api.current() && !state.dismissed.has(`run:${c.unfinished.run}`));
   const missed = state.missed.filter(m => !state.dismissed.has(`missed:${m.campaign}:${m.at}`));
+  replace(notices, resumable.map(resumeCard), missed.length ? missedCard(missed) : null);
   replace(box,
-    resumable.map(resumeCard),
-    missed.length ? missedCard(missed) : null,
     h('div', { class: 'card' },
       h('h2', {}, '群发计划', h('span', { class: 'hint' }, '程序开着时按时自动群发，同样遵守发送节奏和重复保护')),
       planList(),

@@ -17,8 +17,10 @@ export async function run(address, ctx) {
   if (!LOOPBACK.test(address)) return;
   // Each request carries a number, so that one the network layer sends again
   // is answered, not carried out, a second time.
+  // The page too: the program may be started again during the tour.
   let sequence = 0;
-  const post = (path, body) => fetch(address + path, { method: 'POST', body: JSON.stringify({ ...body, seq: ++sequence }) })
+  const page = `${Date.now()}-${Math.random()}`;
+  const post = (path, body) => fetch(address + path, { method: 'POST', body: JSON.stringify({ ...body, page, seq: ++sequence }) })
     .then(response => response.json());
   const plan = await post('/plan');
   const step = async (name, work) => {
@@ -34,6 +36,16 @@ export async function run(address, ctx) {
     return result.ok;
   };
   const shot = async name => { await settle(); await post('/shot', { name }); };
+
+  // The program was killed in the middle of a broadcast and started again:
+  // the run is resumed from the first delivery that did not happen.
+  if (plan.phase === 'resume') {
+    await step('resume', () => resumeRun(ctx, shot));
+    ctx.go('history');
+    await shot('history');
+    await post('/done', {});
+    return;
+  }
 
   await step('bridge', async () => ({ ok: available(), detail: available() ? 'TApp 可用' : 'TApp 不可用' }));
   // The tour program works the title bar with the real pointer meanwhile.
@@ -148,10 +160,24 @@ export async function run(address, ctx) {
       const p = broadcast.state.queue.progress;
       return { ok: p.skipped === p.total && p.total > 0, detail: `按时运行：重复保护跳过 ${p.skipped} / ${p.total}` };
     });
+    await shot('broadcast');
+    // The same broadcast again, guard off and slow, killed by the tour
+    // program after its first delivery: the answer never comes.
+    await step('interrupt', async () => {
+      for (const [id, value] of Object.entries(plan.broadcast.slowPacing)) {
+        const input = document.getElementById(id);
+        input.value = String(value);
+        input.dispatchEvent(new Event('change'));
+      }
+      const queue = await broadcast.start();
+      if (!queue) return { ok: false, detail: '没有开始' };
+      await post('/interrupt');
+      return { ok: false, detail: '程序没有被结束' };
+    });
   } else {
     ctx.go('broadcast');
+    await shot('broadcast');
   }
-  await shot('broadcast');
   ctx.go('history');
   await shot('history');
   await post('/done', {});
@@ -159,4 +185,24 @@ export async function run(address, ctx) {
 
 function settle() {
   return new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 400)));
+}
+
+async function resumeRun(ctx, shot) {
+  ctx.go('broadcast');
+  const deadline = Date.now() + 15000;
+  let button = null;
+  while (Date.now() < deadline && !(button = document.querySelector('[data-resume] .btn.primary'))) await wait(200);
+  if (!button) return { ok: false, detail: '没有出现“没有发完”的提示' };
+  const prompt = button.closest('[data-resume]').textContent;
+  button.closest('[data-resume]').scrollIntoView();
+  await shot('resume');
+  button.click();
+  const end = Date.now() + 90000;
+  while (Date.now() < end && !['done', 'stopped'].includes(broadcast.state.queue?.state)) await wait(200);
+  const queue = broadcast.state.queue;
+  if (!queue) return { ok: false, detail: '没有继续发送' };
+  const earlier = queue.entries.filter(e => e.earlier).length;
+  const p = queue.progress;
+  return { ok: queue.state === 'done' && p.landed === p.total && earlier === 1,
+    detail: `${prompt.replace(/\s+/g, ' ').slice(0, 80)}…；上次已送达 ${earlier}，这次送达 ${p.landed - earlier} / ${p.total - earlier}` };
 }
