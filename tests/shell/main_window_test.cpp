@@ -4,6 +4,7 @@
 #include "channel/message_port.hpp"
 #include "channel/port_server.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/installed_program.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
 #include "tools/page_server/page_server.hpp"
@@ -11,9 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sstream>
-#include <sys/socket.h>
 
 namespace vorlane {
 namespace {
@@ -199,35 +198,17 @@ TEST_F(MainWindowShown, ClosingFromThePageEndsTheProgramAndNotifiesTheCompanion)
     EXPECT_EQ(app->waitFor(20s), 0);
 }
 
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(0x7f000002);
-    bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // The program copied beside a start page of the test's, as an installed tree.
 std::string installWithTestStartPage(const fs::path &root, const std::string &server) {
-    const fs::path app = root / "app";
-    fs::create_directories(app / "skin" / "top");
-    fs::copy_file(test::binDir() + "/Vorlane", app / "Vorlane");
-    fs::create_directory_symlink(test::binDir() + "/webext", app / "webext");
-    fs::copy_file(TEST_MAKER_LIBRARY, app / "libmetra.so");
-    std::stringstream page;
-    page << std::ifstream(TEST_SKIN_DIR "/top/index.html").rdbuf();
-    std::string text = page.str();
-    text.replace(text.find("{{SERVER}}"), 10, server);
-    std::ofstream(app / "skin" / "top" / "index.html") << text;
-    return (app / "Vorlane").string();
+    const std::string program =
+        test::installWithStartPage(root, TEST_SKIN_DIR "/top/index.html", server);
+    fs::copy_file(TEST_MAKER_LIBRARY, root / "app" / "libmetra.so");
+    return program;
 }
 
 TEST_F(MainWindow, StartPageRemainsAndHearsLoadfailOnceWhenTheSiteIsUnreachable) {
-    const std::string unreachable = "http://127.0.0.2:" + std::to_string(closedPort());
+    const std::string unreachable =
+        "http://127.0.0.2:" + std::to_string(test::closedLoopbackPort(0x7F000002));
     setenv("VORLANE_SITE_URL", unreachable.c_str(), 1);
     const std::string cinLog = (env.root() / "cin.log").string();
     setenv("VORLANE_TEST_CIN_FILE", cinLog.c_str(), 1);

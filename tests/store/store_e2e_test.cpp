@@ -4,17 +4,13 @@
 #include "channel/mailbox.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/installed_program.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tools/page_server/page_server.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <netinet/in.h>
-#include <sstream>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vorlane {
 namespace {
@@ -22,20 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-// A port on 127.0.0.2 that nothing listens on: the maker's site unreachable,
-// so the bundle's start page stays.
-int closedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(0x7F000002);
-    bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class StoreEndToEnd : public ::testing::Test {
 protected:
@@ -45,16 +27,7 @@ protected:
 
     // The program installed beside a start page of the test's.
     std::string install() {
-        const fs::path app = env.root() / "app";
-        fs::create_directories(app / "skin" / "top");
-        fs::copy_file(test::binDir() + "/Vorlane", app / "Vorlane");
-        fs::create_directory_symlink(test::binDir() + "/webext", app / "webext");
-        std::stringstream page;
-        page << std::ifstream(STORE_PAGES_DIR "/start.html").rdbuf();
-        std::string text = page.str();
-        text.replace(text.find("{{SERVER}}"), 10, site.origin());
-        std::ofstream(app / "skin" / "top" / "index.html") << text;
-        return (app / "Vorlane").string();
+        return test::installWithStartPage(env.root(), STORE_PAGES_DIR "/start.html", site.origin());
     }
 
     void stop(test::ChildProcess &app) {
@@ -64,7 +37,8 @@ protected:
 };
 
 TEST_F(StoreEndToEnd, BundlePagesWorkTheStoreThroughItsGlobal) {
-    const std::string unreachable = "http://127.0.0.2:" + std::to_string(closedPort());
+    const std::string unreachable =
+        "http://127.0.0.2:" + std::to_string(test::closedLoopbackPort(0x7F000002));
     setenv("VORLANE_SITE_URL", unreachable.c_str(), 1);
     test::ChildProcess app({install()});
     const json loaded = site.waitResult("loaded", 30s);

@@ -106,23 +106,15 @@ LoginEmulator::LoginEmulator(PlatformEmulator &platform, const std::string &host
                  [this](const httplib::Request &req, httplib::Response &res) { form(req, res); });
     server_->Post("/member/login.jhtml", [this](const httplib::Request &req,
                                                 httplib::Response &res) { signIn(req, res); });
-    port_ = port == 0 ? server_->bind_to_any_port(host_)
-                      : (server_->bind_to_port(host_, port) ? port : -1);
-    if (port_ < 0)
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    listening_.emplace(*server_, host_, port);
 }
 
 LoginEmulator::~LoginEmulator() {
-    server_->stop();
-    thread_.join();
+    listening_.reset();
 }
 
 std::string LoginEmulator::origin() const {
-    return "http://" + host_ + ":" + std::to_string(port_);
+    return "http://" + host_ + ":" + std::to_string(listening_->port());
 }
 
 int LoginEmulator::signIns() const {

@@ -1,6 +1,9 @@
 #pragma once
+#include "tools/platform_emulator/listening_thread.hpp"
+
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -42,13 +45,12 @@ private:
 
     PlatformEmulator &platform_;
     std::string host_;
-    int port_ = 0;
     mutable std::mutex mutex_;
     std::set<std::string> logins_; // values of "lgc" given out
     int signIns_ = 0;
     int formsShown_ = 0;
     std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::optional<ListeningThread> listening_; // after the server: stops first
 };
 
 } // namespace vorlane::emulator

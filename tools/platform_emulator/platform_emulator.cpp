@@ -96,23 +96,15 @@ PlatformEmulator::PlatformEmulator(const std::string &host, int port)
     for (const auto &cookie : session_.cookies)
         session_.cookie += (session_.cookie.empty() ? "" : "; ") + cookie.name + "=" + cookie.value;
     routes();
-    port_ = port == 0 ? server_->bind_to_any_port(host_)
-                      : (server_->bind_to_port(host_, port) ? port : -1);
-    if (port_ < 0)
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    listening_.emplace(*server_, host_, port);
 }
 
 PlatformEmulator::~PlatformEmulator() {
-    server_->stop();
-    thread_.join();
+    listening_.reset();
 }
 
 std::string PlatformEmulator::origin() const {
-    return "http://" + host_ + ":" + std::to_string(port_);
+    return "http://" + host_ + ":" + std::to_string(listening_->port());
 }
 
 void PlatformEmulator::setSwitches(const Switches &switches) {

@@ -1,5 +1,8 @@
 #pragma once
+#include "tools/platform_emulator/listening_thread.hpp"
+
 #include "tools/platform_emulator/emulator_account.hpp"
+#include <optional>
 
 #include <atomic>
 #include <map>
@@ -120,7 +123,6 @@ private:
     void report(const httplib::Request &req, httplib::Response &res);
 
     std::string host_;
-    int port_ = 0;
     Session session_;
     std::string sessionId_;
     mutable std::mutex mutex_;
@@ -130,7 +132,7 @@ private:
     std::vector<std::string> tickets_;
     std::atomic<int> formPosts_{0};
     std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::optional<ListeningThread> listening_; // after the server: stops first
 };
 
 } // namespace vorlane::emulator

@@ -336,7 +336,7 @@ export async function runCampaign(campaign, { resume = false, force = false } = 
   } finally {
     state.preparing = false;
   }
-  const run = openLog(campaign.id, { resume, force });
+  const run = openLog(campaign.id, { resume, force, pacing: campaign.pacing ?? state.settings.pacing });
   const units = run.progress?.units ?? [];
   const jobs = broadcastJobs(prepared.map(p => p.item), campaign.targets, item => fillTemplate(campaign.template, item));
   jobs.forEach((job, index) => {

@@ -17,7 +17,7 @@ export function saveCampaign(items, targets, template, options) {
 // Starts (or resumes) a run of a saved campaign; answers the log, or one
 // that does nothing when the store is not there, so the broadcast itself
 // never depends on it.
-export function openLog(campaignId, { resume = false, force = false } = {}) {
+export function openLog(campaignId, { resume = false, force = false, pacing = null } = {}) {
   const deliveries = new Map();
   let progress = null;
   if (storeAvailable() && Number.isInteger(campaignId)) {
@@ -29,7 +29,8 @@ export function openLog(campaignId, { resume = false, force = false } = {}) {
     progress,
     // Milliseconds to wait before the entry.
     slot(entry, { first }) {
-      if (run === null) return 0;
+      // Without the store the gap is still kept, drawn here.
+      if (run === null) return first || !pacing ? 0 : (pacing.minGap + Math.random() * (pacing.maxGap - pacing.minGap)) * 1000;
       const answer = storeCall('nextSlot', { campaign: campaignId, first });
       return Number.isInteger(answer.wait) ? Math.max(answer.wait, 0) * 1000 : 0;
     },

@@ -3,7 +3,7 @@
 // were cut short, resumed on the user's word.
 import { h, replace, toast } from './dom.js';
 import { storeAvailable, storeCall } from './store.js';
-import { saveCampaign } from './delivery_log.js';
+import { saveCampaign, estimateFor } from './delivery_log.js';
 import { clockText, describePacing, describeSchedule, takeDue, parseDailyTimes, resumeSummary, soonestRun } from '../logic/plans.js';
 
 // Timers are re-armed at least this often, so a clock change or a suspended
@@ -107,10 +107,18 @@ function planList() {
   return h('div', { id: 'plan-list' }, list.map(campaign => h('div', { class: 'plan', 'data-plan': campaign.id },
     h('div', { class: 'grow' },
       h('b', {}, campaign.name),
-      h('div', { class: 'small muted' }, `${describeSchedule(campaign.schedule)} · ${campaign.items.length} 件商品 × ${campaign.targets.length} 个目标 · ${describePacing(campaign.pacing)}`),
+      h('div', { class: 'small muted' }, `${describeSchedule(campaign.schedule)} · ${campaign.items.length} 件商品 × ${campaign.targets.length} 个目标 · ${describePacing(campaign.pacing)}${lengthOf(campaign)}`),
       h('div', { class: 'small' }, Number.isInteger(campaign.nextRun) ? `下次：${clockText(campaign.nextRun)}` : '已没有下一次')),
     h('button', { class: 'btn small', type: 'button', onclick: () => runPlan(campaign) }, '立即发送'),
     h('button', { class: 'btn small danger', type: 'button', onclick: () => remove(campaign) }, '删除'))));
+}
+
+// How long one run takes under its pacing, were it started now.
+function lengthOf(campaign) {
+  const end = estimateFor(campaign.pacing, campaign.items.length * campaign.targets.length);
+  if (end === null) return '';
+  const minutes = Math.max(1, Math.ceil((end * 1000 - Date.now()) / 60000));
+  return ` · 每次约 ${minutes} 分钟`;
 }
 
 function remove(campaign) {

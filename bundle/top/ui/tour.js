@@ -127,11 +127,7 @@ export async function run(address, ctx) {
       template.dispatchEvent(new Event('input'));
       // A short pacing gap, set as a user would, so the tour stays brief.
       document.getElementById('pacing').open = true;
-      for (const [id, value] of Object.entries(plan.broadcast.pacing)) {
-        const input = document.getElementById(id);
-        input.value = String(value);
-        input.dispatchEvent(new Event('change'));
-      }
+      setFields(plan.broadcast.pacing);
       const queue = await broadcast.start();
       if (!queue) return { ok: false, detail: '没有开始' };
       const deadline = Date.now() + plan.broadcast.timeoutMs;
@@ -164,11 +160,7 @@ export async function run(address, ctx) {
     // The same broadcast again, guard off and slow, killed by the tour
     // program after its first delivery: the answer never comes.
     await step('interrupt', async () => {
-      for (const [id, value] of Object.entries(plan.broadcast.slowPacing)) {
-        const input = document.getElementById(id);
-        input.value = String(value);
-        input.dispatchEvent(new Event('change'));
-      }
+      setFields(plan.broadcast.slowPacing);
       const queue = await broadcast.start();
       if (!queue) return { ok: false, detail: '没有开始' };
       await post('/interrupt');
@@ -205,4 +197,13 @@ async function resumeRun(ctx, shot) {
   const p = queue.progress;
   return { ok: queue.state === 'done' && p.landed === p.total && earlier === 1,
     detail: `${prompt.replace(/\s+/g, ' ').slice(0, 80)}…；上次已送达 ${earlier}，这次送达 ${p.landed - earlier} / ${p.total - earlier}` };
+}
+
+// Fills form fields by id as typing would, each answering its change.
+function setFields(values) {
+  for (const [id, value] of Object.entries(values)) {
+    const input = document.getElementById(id);
+    input.value = String(value);
+    input.dispatchEvent(new Event('change'));
+  }
 }
