@@ -105,6 +105,7 @@ class Tour:
         self.order = []
         self.shots = []
         self.done = threading.Event()
+        self.moving = threading.Event()
         self.helpers = []
         self.answers = {}
         self.ended = set()
@@ -278,6 +279,9 @@ class Tour:
             return self.expect(body)
         if path == '/chrome':
             return self.chrome()
+        if path == '/moving':
+            self.moving.set()
+            return {}
         if path == '/interrupt':
             return self.interrupt()
         if path == '/done':
@@ -412,6 +416,10 @@ class Tour:
         self.pointer('mousedown', 1)
         time.sleep(0.3)
         self.pointer('mousemove', x - 5, y)
+        # A slow page could hand the drag over after the button was up, and
+        # the window manager would then hold the pointer in a move.
+        if not self.moving.wait(10):
+            problems.append('页面没有开始拖动')
         time.sleep(0.6)
         for step in range(1, 11):
             self.pointer('mousemove', x - 10 * step, y + 5 * step)

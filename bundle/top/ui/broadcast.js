@@ -15,7 +15,7 @@ import { explainLinkAnswer } from './search.js';
 // A QQ delivery takes about five seconds, a WeChat one about three.
 const ANSWER_TIMEOUT_MS = 30000;
 const FIELD_LABELS = { title: '标题', price: '价格', coupon: '优惠券', commission: '佣金', taoToken: '淘口令', shortUrl: '短链接' };
-const STATUS_TEXT = { waiting: ['等待', 'gray'], sending: ['发送中', 'blue'], landed: ['已送达', ''], sent: ['已发送（未确认）', 'blue'], failed: ['失败', 'bad'], skipped: ['未发送', 'gray'] };
+const STATUS_TEXT = { waiting: ['等待', 'gray'], sending: ['发送中', 'blue'], landed: ['已送达', ''], sent: ['已发送（未确认）', 'blue'], failed: ['失败', 'bad'], skipped: ['未发送', 'gray'], duplicate: ['重复跳过', 'gray'] };
 
 let ctx;
 const el = {};
@@ -255,6 +255,8 @@ function renderRun() {
         : `${items.length} 件商品 × ${targets.length} 个目标，共 ${count} 条消息${end ? `，现在开始预计 ${clockText(end)} 发完` : ''}。`)));
 }
 
+const isDuplicate = entry => entry.status === 'skipped' && entry.reason === 'duplicate';
+
 function clockOf(ms) {
   const at = new Date(ms);
   return [at.getHours(), at.getMinutes(), at.getSeconds()].map(n => String(n).padStart(2, '0')).join(':');
@@ -262,7 +264,9 @@ function clockOf(ms) {
 
 function finishedSummary(queue) {
   const p = queue.progress;
-  const parts = [`已送达 ${p.landed}`, p.sent ? `已发送未确认 ${p.sent}` : '', p.failed ? `失败 ${p.failed}` : '', p.skipped ? `未发送 ${p.skipped}` : ''].filter(Boolean);
+  const duplicates = queue.entries.filter(isDuplicate).length;
+  const parts = [`已送达 ${p.landed}`, p.sent ? `已发送未确认 ${p.sent}` : '', p.failed ? `失败 ${p.failed}` : '',
+    duplicates ? `重复跳过 ${duplicates}` : '', p.skipped > duplicates ? `未发送 ${p.skipped - duplicates}` : ''].filter(Boolean);
   return h('div', { class: p.failed ? 'problem warn' : 'problem ok', id: 'send-summary', 'data-state': queue.state },
     h('b', {}, queue.state === 'stopped' ? '群发已停止' : '群发完成'), parts.join('，') + '。',
     p.failed || p.skipped ? h('div', {}, '失败或未发送的原因和下一步见下方记录。') : null);
@@ -369,7 +373,7 @@ function onChange(kind, subject) {
     clearTimeout(state.timer);
     if (entry.status === 'sending') state.timer = setTimeout(() => state.queue?.timeout(), ANSWER_TIMEOUT_MS);
     else state.run?.finished(entry);
-    if (entry.status !== 'sending') logLine(`${entry.kind === 'qq' ? 'QQ群' : '微信'}「${entry.target}」· ${entry.item.title}`, entry.status, entry.title ? `${entry.title}。${entry.next}` : '');
+    if (entry.status !== 'sending') logLine(`${entry.kind === 'qq' ? 'QQ群' : '微信'}「${entry.target}」· ${entry.item.title}`, isDuplicate(entry) ? 'duplicate' : entry.status, entry.title ? `${entry.title}。${entry.next}` : '');
   }
   if (kind === 'state' && ['done', 'stopped'].includes(subject.state)) {
     state.run?.end(subject.state);

@@ -49,7 +49,23 @@ export async function run(address, ctx) {
 
   await step('bridge', async () => ({ ok: available(), detail: available() ? 'TApp 可用' : 'TApp 不可用' }));
   // The tour program works the title bar with the real pointer meanwhile.
-  await step('window', () => post('/chrome'));
+  await step('window', async () => {
+    // Tells the tour program once the title bar has handed the drag to the
+    // window manager (its handler runs before this one), so that the button
+    // is never released before the move began.
+    let told = false;
+    const dragging = event => {
+      if (told || !(event.buttons & 1) || !event.target.closest?.('#titlebar')) return;
+      told = true;
+      post('/moving');
+    };
+    addEventListener('mousemove', dragging);
+    try {
+      return await post('/chrome');
+    } finally {
+      removeEventListener('mousemove', dragging);
+    }
+  });
 
   if (plan.signIn) {
     await step('sign-in', async () => {
