@@ -215,6 +215,14 @@ bool MainWindow::pageFailed(const std::string &failedUri) {
 }
 
 void MainWindow::beginMove() {
+    // A page that asks once the button is up would leave the window manager
+    // moving the window with the pointer until the next click.
+    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkModifierType held{};
+    gdk_window_get_device_position(gtk_widget_get_window(GTK_WIDGET(window())),
+                                   gdk_seat_get_pointer(seat), nullptr, nullptr, &held);
+    if (!(held & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)))
+        return;
     // The command comes from page script, outside any input event of ours:
     // start from the press that began it, else from where the pointer is.
     if (lastPress_) {
@@ -223,7 +231,6 @@ void MainWindow::beginMove() {
                                    static_cast<int>(lastPress_->y_root), lastPress_->time);
         return;
     }
-    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
     int x = 0, y = 0;
     gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
     gtk_window_begin_move_drag(window(), 1, x, y, GDK_CURRENT_TIME);

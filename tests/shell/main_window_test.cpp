@@ -126,6 +126,24 @@ TEST_F(MainWindowShown, PagesHWMoveLetsTheUserDragTheWindow) {
     EXPECT_EQ(x11.geometry(window).y, opened.y - 50);
 }
 
+// A page slow to ask for the move asks after the button is up: the window
+// manager must not be left holding the pointer in a move nobody ends.
+TEST_F(MainWindowShown, HWMoveAfterTheButtonIsUpMovesNothing) {
+    ASSERT_EQ(innerSizeOnceIt("innerWidth === 973"), json({973, 648}));
+    ASSERT_EQ(
+        page("document.body.style.minHeight = '100vh'; window.moves = 0;"
+             "document.addEventListener('click', () => { TApp.hWMove(); window.moves++; });"
+             "return 1;"),
+        1);
+    x11.press(opened.x + 400, opened.y + 300);
+    x11.release();
+    EXPECT_EQ(page("return await until(() => window.moves === 1);"), true);
+    std::this_thread::sleep_for(200ms);
+    x11.glide(opened.x + 400, opened.y + 300, opened.x + 300, opened.y + 250);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(x11.geometry(window), opened) << "the window followed a pointer with no button held";
+}
+
 TEST_F(MainWindowShown, NotSmallerThanTheMinimum) {
     x11.resize(window, 600, 400);
     std::this_thread::sleep_for(300ms); // a refused resize has no event to wait for
