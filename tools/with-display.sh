@@ -25,13 +25,22 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-# Openbox owns the selection once it manages the screen.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
+# Openbox owns the selection once it manages the screen. It has been seen
+# to fail to open a display that had just answered, so it gets three tries.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in 1 2 3; do
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    wm_running && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wm_running && break
+  kill "$wm_pid" 2>/dev/null || true
+  sleep 0.5
 done
+wm_running || { echo "Openbox did not start on $DISPLAY" >&2; exit 1; }
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
 set +e
 "$@"
