@@ -34,19 +34,29 @@ public:
 
     void start(const char *name, const char **attributes) {
         ++depth_;
+        bool declared = false;
         for (const char **a = attributes; a[0]; a += 2) {
             const char *key = a[0];
-            if (std::strncmp(key, "xmlns", 5) != 0 || (key[5] != '\0' && key[5] != ':'))
+            if (key[0] != 'x' || std::strncmp(key, "xmlns", 5) != 0 ||
+                (key[5] != '\0' && key[5] != ':'))
                 continue;
             bindings_.push_back({key[5] ? key + 6 : "", classify(a[1]), depth_});
+            declared = true;
         }
+        if (declared)
+            findDefault();
         handler_.start(resolve(name), attributes);
     }
 
     void end(const char *name) {
         handler_.end(resolve(name));
-        while (!bindings_.empty() && bindings_.back().depth == depth_)
+        bool undeclared = false;
+        while (!bindings_.empty() && bindings_.back().depth == depth_) {
             bindings_.pop_back();
+            undeclared = true;
+        }
+        if (undeclared)
+            findDefault();
         --depth_;
     }
 
@@ -59,19 +69,31 @@ private:
         size_t depth; // of the element that declared it
     };
 
+    // Only where a namespace is declared or goes out of scope, so that an
+    // element without a prefix, the common case, finds its own at once.
+    void findDefault() {
+        default_ = XmlNs::None;
+        for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
+            if (it->prefix.empty()) {
+                default_ = it->ns;
+                break;
+            }
+    }
+
     XmlName resolve(const char *name) const {
         const std::string_view local = localName(name);
-        const std::string_view prefix(name, local.empty() || local.data() == name
-                                                ? 0
-                                                : static_cast<size_t>(local.data() - name - 1));
+        if (local.data() == name)
+            return {default_, local};
+        const std::string_view prefix(name, static_cast<size_t>(local.data() - name - 1));
         for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
-            if (it->prefix.size() == prefix.size() && it->prefix == prefix)
+            if (it->prefix == prefix)
                 return {it->ns, local};
         return {XmlNs::None, local};
     }
 
     XmlHandler &handler_;
     std::vector<Binding> bindings_;
+    XmlNs default_ = XmlNs::None;
     size_t depth_ = 0;
 };
 
