@@ -233,10 +233,13 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
             if (function == "estimateEnd") {
                 const int64_t remaining = integerMember(arg, "remaining");
                 const Seconds each = arg.value("deliverySeconds", Seconds{10});
-                return Json{{"at", estimateEnd(pacing, now,
-                                               static_cast<size_t>(std::max<int64_t>(remaining, 0)),
-                                               each, recent, offset_)}}
-                    .dump();
+                const auto end = estimateEnd(
+                    pacing, now, static_cast<size_t>(std::max<int64_t>(remaining, 0)), each,
+                    recent, offset_);
+                if (!end)
+                    return Json{{"error", "too many deliveries or too far ahead to estimate"}}
+                        .dump();
+                return Json{{"at", *end}}.dump();
             }
             const Seconds gap = arg.value("first", false) ? 0 : drawGap(pacing, random_);
             const Seconds at = nextSlot(pacing, now + gap, recent, offset_);
