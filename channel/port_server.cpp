@@ -317,6 +317,20 @@ void PortServer::accept() {
     }
 }
 
+bool portIsLive(const std::string &folder, uint32_t handle) {
+    if (handle == 0)
+        return false;
+    const std::string path = folder + "/port-" + std::to_string(handle);
+    struct stat st {};
+    const auto address = unixAddress(path);
+    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid() || !address)
+        return false;
+    UniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return probe && (connect(probe.get(), reinterpret_cast<const sockaddr *>(&*address),
+                             sizeof *address) == 0 ||
+                     errno == EAGAIN);
+}
+
 void removeStalePorts(const std::string &folder) {
     std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(folder.c_str()), closedir);
     if (!dir)

@@ -79,6 +79,12 @@ private:
     std::vector<std::weak_ptr<PortConnection>> connections_;
 };
 
+// Whether a process of this user listens on the port of the handle in
+// folder: a connection is taken or the listener is only busy. Handles are
+// port numbers of any size, not process ids, so this is the only test of
+// whether their owner lives.
+bool portIsLive(const std::string &folder, uint32_t handle);
+
 // Removes the port-H sockets in folder that no process listens on any more
 // (left by processes that died); live ports and other files stay.
 void removeStalePorts(const std::string &folder);

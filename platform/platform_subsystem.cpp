@@ -12,11 +12,14 @@
 namespace vorlane {
 
 void addPlatformCommands(SubsystemHost &host) {
-    addPlatformCommands(host, PlatformSettings{host.hosts().apiUrl, userAgent()});
+    PlatformSettings settings{host.hosts().apiUrl, userAgent()};
+    settings.pictureFolder = host.folders().pictures;
+    addPlatformCommands(host, std::move(settings));
 }
 
 void addPlatformCommands(SubsystemHost &host, PlatformSettings settings) {
     auto session = std::make_shared<PlatformSession>(loginState(), std::move(settings));
+    host.whenStarted([folder = session->pictureFolder()] { removeOldPictures(folder); });
     PageHooks hooks{[&host](uint32_t page) { return host.scriptRunnerForPage(page); },
                     [](const std::string &address) {
                         if (const auto opened = openUri(address); !opened)
@@ -24,7 +27,6 @@ void addPlatformCommands(SubsystemHost &host, PlatformSettings settings) {
                                          ("no browser started: " + opened.error()).c_str());
                     }};
     addPlatformHandlers(host.dispatcher(), std::move(session), std::move(hooks));
-    host.whenStarted([] { removeOldPictures(g_get_tmp_dir()); });
 }
 
 } // namespace vorlane

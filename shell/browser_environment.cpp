@@ -1,9 +1,11 @@
 #include "shell/browser_environment.hpp"
 
 #include "base/app_folders.hpp"
+#include "base/unique_fd.hpp"
 #include "shell/version.hpp"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
 
@@ -55,6 +57,9 @@ WebKitWebContext *newContext(const HostSettings &hosts, const std::string &cache
     const char *languages[] = {"zh-CN", nullptr};
     webkit_web_context_set_preferred_languages(context, languages);
     const std::string cookies = cache + "/cookies.sqlite";
+    // Made here for this user alone: the network process would make it
+    // under its umask, readable by others, with the session cookie in it.
+    (void)UniqueFd(::open(cookies.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
                                                  cookies.c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
