@@ -7,7 +7,9 @@ namespace vorlane {
 
 std::optional<UriParts> parseUri(std::string_view text) {
     const std::string owned(text);
-    const GUriPtr uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr));
+    // Path, query and fragment stay escaped: their escapes need not decode to
+    // UTF-8 (a GBK query), and the origin does not depend on them.
+    const GUriPtr uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_ENCODED, nullptr));
     if (!uri)
         return std::nullopt;
     UriParts parts;

@@ -12,7 +12,7 @@ struct UriParts {
     std::string scheme;
     std::string host; // "" when there is none; an IPv6 address without brackets
     int port = -1;    // as written, else the scheme's default, else -1
-    std::string path; // as GUri gives it
+    std::string path; // still %-escaped
 };
 
 std::optional<UriParts> parseUri(std::string_view text);

@@ -1,6 +1,6 @@
-#include "x11_chat_desktop.hpp"
+#include "broadcast/x11_chat_desktop.hpp"
 
-#include "default_opener.hpp"
+#include "broadcast/default_opener.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -20,6 +20,9 @@ TEST(Uri, OriginsAndHosts) {
         {"http://127.0.0.4:8001/x", "http://127.0.0.4:8001", "127.0.0.4"},
         {"http://user:pw@a.example:8080/p", "http://a.example:8080", "a.example"},
         {"http://[::1]:8000/", "http://[::1]:8000", "::1"},
+        // Escapes that do not decode to UTF-8 (a GBK query) are kept as they are.
+        {"http://a.example/s?q=%C6%D5%B6%FD#%E6", "http://a.example", "a.example"},
+        {"http://a.example/s?q=%zz", "", ""}, // a broken escape: no address
         {"wss://chat.example/socket", "wss://chat.example", "chat.example"},
         {"ftp://files.example/", "ftp://files.example", "files.example"},
         {"file:///usr/share/vorlane/skin/index.html", "", ""},
@@ -40,6 +43,7 @@ TEST(Uri, PartsWithTheDefaultPortFilledIn) {
     EXPECT_EQ(site->scheme, "http");
     EXPECT_EQ(site->host, "site.example");
     EXPECT_EQ(site->port, 80);
+    EXPECT_EQ(site->path, "/a%20b/c.html");
     const auto file = parseUri("file:///skin/top/index.html");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->scheme, "file");

@@ -1,5 +1,6 @@
 // The login's rules: the addresses, when a load ends a sign-in, the text a
 // capture makes, and the registry copy on disk.
+#include "base/uri.hpp"
 #include "login/captured_login.hpp"
 #include "login/login_address.hpp"
 #include "login/registry_copy.hpp"
