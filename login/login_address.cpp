@@ -34,8 +34,12 @@ std::string loginAddress(const std::string &loginUrl, const std::string &homeUrl
 }
 
 bool loadEndsSignIn(const std::string &mainFrameUri, const std::string &loginHost) {
-    const bool onLoginHost = !loginHost.empty() && containsIgnoringCase(mainFrameUri, loginHost);
-    return !onLoginHost && !containsIgnoringCase(mainFrameUri, "about:blank");
+    // The parsed host, not the text: a home page may name the login host in
+    // its query (from=..., redirectURL=...) and still be the home page.
+    const auto uri = parseUri(mainFrameUri);
+    if (!uri || uri->scheme == "about")
+        return false;
+    return loginHost.empty() || uri->host.empty() || !equalsIgnoringCase(uri->host, loginHost);
 }
 
 } // namespace vorlane

@@ -13,8 +13,10 @@ std::string homePageAddress(const std::string &homeUrl);
 //   &redirectURL=<home page, percent-encoded>&full_redirect=true&disableQuickLogin=true
 std::string loginAddress(const std::string &loginUrl, const std::string &homeUrl);
 
-// A finished main-frame load that ends a sign-in: the page is neither on the
-// login host (letter case ignored) nor "about:blank".
+// A finished main-frame load that ends a sign-in: an address whose host is
+// not the login host (letter case ignored) and that is no "about:" page.
+// What the query or path name does not count; an address that cannot be
+// parsed ends nothing.
 bool loadEndsSignIn(const std::string &mainFrameUri, const std::string &loginHost);
 
 } // namespace vorlane
