@@ -1,4 +1,5 @@
 #pragma once
+#include "base/glib_source.hpp"
 #include "channel/message_wire.hpp"
 
 #include <glib.h>
@@ -74,8 +75,8 @@ private:
     int listenFd_;
     std::string path_;
     std::shared_ptr<Shared> shared_;
-    unsigned sourceId_ = 0;
-    unsigned pauseId_ = 0;
+    GSourceId sourceId_;
+    GSourceId pauseId_;
     std::vector<std::weak_ptr<PortConnection>> connections_;
 };
 

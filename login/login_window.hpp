@@ -1,6 +1,7 @@
 #pragma once
 #include "login/captured_login.hpp"
 
+#include "base/gobject_ptr.hpp"
 #include "shell/skinned_window.hpp"
 
 #include <functional>
@@ -67,9 +68,9 @@ private:
 
     Settings settings_;
     SkinnedWindow form_;
-    WebKitSettings *webSettings_;
-    GCancellable *cancellable_;
-    GtkWidget *browser_ = nullptr; // while shown
+    GObjectPtr<WebKitSettings> webSettings_;
+    GObjectPtr<GCancellable> cancellable_;
+    GObjectPtr<GtkWidget> browser_; // while shown
     CaptureGenerations generations_;
     std::vector<GMainLoop *> waits_;
     bool shown_ = false;

@@ -80,25 +80,22 @@ BrowserEnvironment::BrowserEnvironment(const HostSettings &hosts, const AppFolde
     // Local pages are each an origin of their own: a local file opened in
     // the program can neither script the bundle's pages nor read files.
     // Popups without a click are held back per page (see PageHost).
-    settings_ = webkit_settings_new_with_settings(
+    settings_.reset(webkit_settings_new_with_settings(
         "user-agent", agent.c_str(), "enable-developer-extras", FALSE,
         "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
         "javascript-can-access-clipboard", TRUE, "javascript-can-open-windows-automatically", TRUE,
-        "hardware-acceleration-policy", accelerationPolicy(), nullptr);
+        "hardware-acceleration-policy", accelerationPolicy(), nullptr));
     // The bundle's pages may still read the bundle's own files.
     for (const std::string &folder : {bundleFolder(), canonical(bundleFolder())})
         readableFolders_.push_back("file://" + folder + "/*");
 }
 
-BrowserEnvironment::~BrowserEnvironment() {
-    g_object_unref(settings_);
-    g_object_unref(context_);
-}
+BrowserEnvironment::~BrowserEnvironment() = default;
 
 GtkWidget *BrowserEnvironment::newView(WebKitUserContentManager *scripts) const {
     GtkWidget *view =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
-                                settings_, "user-content-manager", scripts, nullptr));
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "settings",
+                                settings_.get(), "user-content-manager", scripts, nullptr));
     allowBundleReads(WEBKIT_WEB_VIEW(view));
     return view;
 }

@@ -6,6 +6,7 @@
 #include "shell/subsystem_host.hpp"
 
 #include "base/app_folders.hpp"
+#include "base/glib_source.hpp"
 #include "channel/port_server.hpp"
 #include "shell/host_settings.hpp"
 
@@ -82,7 +83,7 @@ private:
     LayoutThrottle throttle_;
     int width_ = 0;
     int height_ = 0;
-    unsigned quietTimer_ = 0;
+    GSourceId quietTimer_;
     std::optional<GdkEventButton> lastPress_;
     WebKitWebContext *context_;
     bool closed_ = false;
