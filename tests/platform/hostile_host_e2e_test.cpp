@@ -8,7 +8,7 @@
 #include "tests/platform/hostile_host.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
+#include "tests/support/page_server.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "shell/browser_environment.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
+#include "tests/support/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>

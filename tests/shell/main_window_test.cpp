@@ -7,7 +7,7 @@
 #include "tests/support/installed_program.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
-#include "tools/page_server/page_server.hpp"
+#include "tests/support/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>
