@@ -1,19 +1,13 @@
 #include "shell/browser_environment.hpp"
 
 #include "base/app_folders.hpp"
-#include "shell/version.hpp"
+#include "shell/user_agent.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
 namespace vorlane {
-
-std::string userAgent() {
-    return std::string("Mozilla/5.0 (Windows; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                       "Chrome/49.0.2623.110 Vorlane/") +
-           kVersionText;
-}
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "platform/platform_client.hpp"
-#include "shell/browser_environment.hpp"
+#include "shell/user_agent.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/page_server.hpp"
