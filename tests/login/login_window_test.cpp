@@ -7,10 +7,11 @@
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
 #include "tests/support/process_tree.hpp"
+#include "tests/support/program_on_display.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
-#include "tests/support/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -36,18 +37,14 @@ int green(unsigned long p) {
     return static_cast<int>((p >> 8) & 0xFF);
 }
 
-class LoginWindow : public ::testing::Test {
+class LoginWindow : public test::ProgramOnDisplay {
 protected:
-    test::TempEnv env;
-    Mailbox mailbox = *Mailbox::open();
     emulator::PlatformEmulator api{"127.0.0.3"};
     emulator::LoginEmulator login{api, "127.0.0.4"};
-    test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
-    test::X11Probe x11;
-    std::unique_ptr<test::ChildProcess> app;
+
+    LoginWindow() : ProgramOnDisplay(TEST_PAGES_DIR) {}
 
     void SetUp() override {
-        setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
         setenv("VORLANE_API_URL", api.origin().c_str(), 1);
         setenv("VORLANE_HOME_URL", api.origin().c_str(), 1);
         setenv("VORLANE_LOGIN_URL", login.origin().c_str(), 1);
