@@ -110,8 +110,9 @@ protected:
         shown = x11.geometry(dialog);
     }
     void TearDown() override {
-        if (answer.valid() && !answered(answer, 0s))
+        if (answer.valid() && !answered(answer, 0s)) {
             EXPECT_EQ(closeByButton(), 2);
+        }
         LoginWindow::TearDown();
     }
 
