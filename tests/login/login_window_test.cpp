@@ -116,9 +116,11 @@ protected:
         LoginWindow::TearDown();
     }
 
-    // Clicks the close button (box at 450, 2, 30 wide) where the window is now.
+    // Moves onto the close button (box at 450, 2, 30 wide) where the window is
+    // now, as a user would, and clicks it.
     int closeByButton() {
         const auto at = x11.geometry(dialog);
+        x11.glide(at.x + 300, at.y + 20, at.x + 450 + 30, at.y + 2 + 15);
         click(at.x + 450 + 30, at.y + 2 + 15);
         if (!answered(answer, 20s)) {
             ADD_FAILURE() << "the close button did not end the window";
