@@ -8,6 +8,7 @@
 #include "base/runtime_dir.hpp"
 #include "shell/browser_environment.hpp"
 #include "shell/host_settings.hpp"
+#include "shell/login_state.hpp"
 
 #include "channel/instance_guard.hpp"
 #include "channel/mailbox.hpp"
@@ -56,7 +57,8 @@ int runMainRole(int &argc, char **&argv, const std::function<void(MainWindow &)>
     const HostSettings hosts = HostSettings::load(folders->config);
     {
         BrowserEnvironment browser(hosts, *folders, executableFolder() + "/webext");
-        MainWindow main(*mailbox, browser, hosts, *folders);
+        LoginState login;
+        MainWindow main(*mailbox, browser, hosts, *folders, login);
         addSubsystems(main);
         if (customize)
             customize(main);

@@ -37,13 +37,13 @@ LoginWindow::LoginWindow(Settings settings)
       cancellable_(g_cancellable_new()) {
     gtk_window_set_title(window(), kCaption);
     gtk_window_set_type_hint(window(), GDK_WINDOW_TYPE_HINT_DIALOG);
-    form_.onResize = [this](int width, int height) { formResize(width, height); };
+    form_.onResize = [this](int width, int height) { layOutBrowser(width, height); };
     g_signal_connect(window(), "delete-event", G_CALLBACK(&LoginWindow::onDelete), this);
     // The program is ending: the login ends with it.
     if (settings_.owner)
         g_signal_connect_swapped(settings_.owner, "hide", G_CALLBACK(&LoginWindow::onOwnerHidden),
                                  this);
-    formCreate();
+    applySkin();
 }
 
 LoginWindow::~LoginWindow() {
@@ -56,16 +56,16 @@ LoginWindow::~LoginWindow() {
         g_main_loop_quit(wait);
 }
 
-void LoginWindow::formCreate() {
+void LoginWindow::applySkin() {
     form_.setBkImage(settings_.skinFolder + kBackground, 1000, 45, 10, 45);
 }
 
-void LoginWindow::formResize(int width, int height) {
+void LoginWindow::layOutBrowser(int width, int height) {
     if (browser_)
         form_.place(browser_.get(), 1, kCaptionBand, width - 2, height - kCaptionBand - 1);
 }
 
-void LoginWindow::formShow() {
+void LoginWindow::openBrowser() {
     // A new browser at every show: its web process ends with it at the hide.
     GtkWidget *view =
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", settings_.context, "settings",
@@ -108,7 +108,7 @@ int LoginWindow::showModal() {
         gtk_window_set_modal(window(), TRUE);
         gtk_widget_show(GTK_WIDGET(window()));
         gtk_window_present(window());
-        formShow();
+        openBrowser();
     }
     // Commands keep being answered meanwhile; a nested show waits here too.
     GMainLoop *wait = g_main_loop_new(nullptr, FALSE);

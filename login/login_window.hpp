@@ -49,9 +49,12 @@ public:
     GtkWindow *window() const { return form_.window(); }
 
 private:
-    void formCreate();
-    void formResize(int width, int height);
-    void formShow();
+    // The background image, once.
+    void applySkin();
+    // Fits the browser below the caption band at a new client size.
+    void layOutBrowser(int width, int height);
+    // A new browser at each show, loading the login page.
+    void openBrowser();
     void centreOnOwner();
     void dropBrowser();
     void loadFinished();

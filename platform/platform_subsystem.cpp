@@ -1,13 +1,15 @@
 #include "platform/platform_subsystem.hpp"
 
-#include "platform/login_state.hpp"
 #include "platform/picture_sweep.hpp"
 #include "platform/platform_commands.hpp"
 
 #include "base/default_opener.hpp"
+#include "channel/command_dispatcher.hpp"
 #include "channel/command_table.hpp"
-#include "shell/browser_environment.hpp"
+#include "shell/host_settings.hpp"
+#include "shell/login_state.hpp"
 #include "shell/subsystem_host.hpp"
+#include "shell/user_agent.hpp"
 
 namespace vorlane {
 
@@ -18,7 +20,7 @@ void addPlatformCommands(SubsystemHost &host) {
 }
 
 void addPlatformCommands(SubsystemHost &host, PlatformSettings settings) {
-    auto session = std::make_shared<PlatformSession>(loginState(), std::move(settings));
+    auto session = std::make_shared<PlatformSession>(host.login(), std::move(settings));
     host.whenStarted([folder = session->pictureFolder()] { removeOldPictures(folder); });
     PageHooks hooks{[&host](uint32_t page) { return host.scriptRunnerForPage(page); },
                     [](const std::string &address) {

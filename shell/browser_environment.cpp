@@ -2,7 +2,7 @@
 
 #include "base/app_folders.hpp"
 #include "base/unique_fd.hpp"
-#include "shell/version.hpp"
+#include "shell/user_agent.hpp"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -10,12 +10,6 @@
 #include <string_view>
 
 namespace vorlane {
-
-std::string userAgent() {
-    return std::string("Mozilla/5.0 (Windows; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                       "Chrome/49.0.2623.110 Vorlane/") +
-           kVersionText;
-}
 
 namespace {
 

@@ -10,9 +10,6 @@
 
 namespace vorlane {
 
-// "Mozilla/5.0 (...) Vorlane/" + the version compiled in from the project.
-std::string userAgent();
-
 // The browser settings of the main process: one web context (cache folder,
 // locale, the script-bridge extension) and the page settings its views share.
 class BrowserEnvironment {

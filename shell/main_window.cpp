@@ -75,8 +75,8 @@ void applyFrameStyle(GtkWidget *window, GtkWidget *frame) {
 } // namespace
 
 MainWindow::MainWindow(Mailbox &mailbox, const BrowserEnvironment &browser, HostSettings hosts,
-                       AppFolders folders)
-    : mailbox_(mailbox), hosts_(std::move(hosts)), folders_(std::move(folders)),
+                       AppFolders folders, LoginState &login)
+    : mailbox_(mailbox), hosts_(std::move(hosts)), folders_(std::move(folders)), login_(login),
       handle_(static_cast<uint32_t>(getpid())), frame_(gtk_layout_new(nullptr, nullptr)),
       pages_(browser), dispatcher_(mailbox), context_(browser.context()) {
     gtk_window_set_title(window(), kCaption);

@@ -9,6 +9,7 @@
 #include "base/glib_source.hpp"
 #include "channel/port_server.hpp"
 #include "shell/host_settings.hpp"
+#include "shell/login_state.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -27,7 +28,7 @@ class BrowserEnvironment;
 class MainWindow : public SubsystemHost {
 public:
     MainWindow(Mailbox &mailbox, const BrowserEnvironment &browser, HostSettings hosts,
-               AppFolders folders);
+               AppFolders folders, LoginState &login);
     ~MainWindow();
     MainWindow(const MainWindow &) = delete;
     MainWindow &operator=(const MainWindow &) = delete;
@@ -49,6 +50,7 @@ public:
     const HostSettings &hosts() const override { return hosts_; }
     const AppFolders &folders() const override { return folders_; }
     WebKitWebContext *webContext() override { return context_; }
+    LoginState &login() override { return login_; }
     void whenStarted(std::function<void()> task) override;
 
     void show();
@@ -73,6 +75,7 @@ private:
     Mailbox &mailbox_;
     HostSettings hosts_;
     AppFolders folders_;
+    LoginState &login_;
     std::vector<std::function<void()>> startedTasks_;
     uint32_t handle_;
     FramelessWindow form_;

@@ -21,6 +21,8 @@ enum class BorderStyle { Single, Sizeable, SizeableToolWindow };
 // a drawn control; a sizeable one is also resized from bands along its edges
 // and maximised or restored by a double click. Child widgets are placed at
 // client positions over the painted area.
+// The control calls (colours, buttons, texts, module check, clicks) are the
+// component's interface; the login window uses only part of it today.
 class SkinnedWindow {
 public:
     SkinnedWindow(BorderStyle style, CaptionIcons icons, int clientWidth, int clientHeight);
