@@ -7,11 +7,14 @@ import * as account from './account.js';
 import * as search from './search.js';
 import * as importer from './import.js';
 import * as report from './report.js';
-import * as broadcast from './broadcast.js';
+import { fieldDateTime } from '../logic/time.js';
 
 const LOOPBACK = /^http:\/\/127\.\d+\.\d+\.\d+:\d+$/;
 
 const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// A promise, or null once `ms` passed.
+const within = (promise, ms) => Promise.race([promise, wait(ms).then(() => null)]);
 
 export async function run(address, ctx) {
   if (!LOOPBACK.test(address)) return;
@@ -127,10 +130,10 @@ export async function run(address, ctx) {
   await shot('report');
 
   if (plan.broadcast) {
+    const runner = ctx.broadcasts;
     await step('broadcast', async () => {
+      // Showing the tab reads the groups and chats again.
       ctx.go('broadcast');
-      broadcast.loadQQ();
-      broadcast.loadWx();
       // One templated message: the searched item, to the planned targets.
       for (const item of ctx.basket.items) if (item.id !== first?.id) ctx.basket.remove(item.id);
       for (const target of plan.broadcast.targets) {
@@ -144,10 +147,10 @@ export async function run(address, ctx) {
       // A short pacing gap, set as a user would, so the tour stays brief.
       document.getElementById('pacing').open = true;
       setFields(plan.broadcast.pacing);
-      const queue = await broadcast.start();
-      if (!queue) return { ok: false, detail: '没有开始' };
-      const deadline = Date.now() + plan.broadcast.timeoutMs;
-      while (Date.now() < deadline && !['done', 'stopped'].includes(queue.state)) await wait(200);
+      const done = runner.nextEnded();
+      document.getElementById('send-start').click();
+      const queue = await within(done, plan.broadcast.timeoutMs);
+      if (!queue) return { ok: false, detail: runner.queue ? '没有按时发完' : '没有开始' };
       const p = queue.progress;
       document.getElementById('send-log')?.closest('.card')?.scrollIntoView();
       return { ok: queue.state === 'done' && p.landed === p.total, detail: `送达 ${p.landed} / ${p.total}，失败 ${p.failed}` };
@@ -157,19 +160,15 @@ export async function run(address, ctx) {
       // from now: the duplicate guard passes every target over.
       document.getElementById('plan-new').click();
       document.getElementById('plan-once').click();
-      const at = new Date(Date.now() + plan.broadcast.planDelayMs);
-      const two = n => String(n).padStart(2, '0');
-      document.getElementById('plan-at').value = `${at.getFullYear()}-${two(at.getMonth() + 1)}-${two(at.getDate())}T${two(at.getHours())}:${two(at.getMinutes())}:${two(at.getSeconds())}`;
+      document.getElementById('plan-at').value = fieldDateTime(Date.now() + plan.broadcast.planDelayMs);
       document.getElementById('plan-name').value = '演示计划';
-      const before = broadcast.state.queue;
+      const done = runner.nextEnded();
       document.getElementById('plan-save').click();
       if (!document.querySelector('#plan-list [data-plan]')) return { ok: false, detail: '计划没有保存' };
       document.getElementById('plans').scrollIntoView();
-      const deadline = Date.now() + plan.broadcast.planDelayMs + 30000;
-      const ran = () => broadcast.state.queue !== before && ['done', 'stopped'].includes(broadcast.state.queue?.state);
-      while (Date.now() < deadline && !ran()) await wait(200);
-      if (!ran()) return { ok: false, detail: '计划没有按时运行' };
-      const p = broadcast.state.queue.progress;
+      const queue = await within(done, plan.broadcast.planDelayMs + 30000);
+      if (!queue) return { ok: false, detail: '计划没有按时运行' };
+      const p = queue.progress;
       return { ok: p.skipped === p.total && p.total > 0, detail: `按时运行：重复保护跳过 ${p.skipped} / ${p.total}` };
     });
     await shot('broadcast');
@@ -177,8 +176,9 @@ export async function run(address, ctx) {
     // program after its first delivery: the answer never comes.
     await step('interrupt', async () => {
       setFields(plan.broadcast.slowPacing);
-      const queue = await broadcast.start();
-      if (!queue) return { ok: false, detail: '没有开始' };
+      const started = runner.nextStarted();
+      document.getElementById('send-start').click();
+      if (!await within(started, 30000)) return { ok: false, detail: '没有开始' };
       await post('/interrupt');
       return { ok: false, detail: '程序没有被结束' };
     });
@@ -204,11 +204,10 @@ async function resumeRun(ctx, shot) {
   const prompt = button.closest('[data-resume]').textContent;
   button.closest('[data-resume]').scrollIntoView();
   await shot('resume');
+  const done = ctx.broadcasts.nextEnded();
   button.click();
-  const end = Date.now() + 90000;
-  while (Date.now() < end && !['done', 'stopped'].includes(broadcast.state.queue?.state)) await wait(200);
-  const queue = broadcast.state.queue;
-  if (!queue) return { ok: false, detail: '没有继续发送' };
+  const queue = await within(done, 90000);
+  if (!queue) return { ok: false, detail: ctx.broadcasts.queue ? '90 秒内没有发完' : '没有继续发送' };
   const earlier = queue.entries.filter(e => e.earlier).length;
   const p = queue.progress;
   return { ok: queue.state === 'done' && p.landed === p.total && earlier === 1,
