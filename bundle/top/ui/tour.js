@@ -177,8 +177,16 @@ export async function run(address, ctx) {
     await step('interrupt', async () => {
       setFields(plan.broadcast.slowPacing);
       const started = runner.nextStarted();
+      const landed = new Promise(resolve => {
+        const stop = runner.subscribe((kind, entry) => {
+          if (kind === 'entry' && entry.status === 'landed') { stop(); resolve(entry); }
+        });
+      });
       document.getElementById('send-start').click();
       if (!await within(started, 30000)) return { ok: false, detail: '没有开始' };
+      // Killed between two deliveries: the first has landed and the store
+      // has its outcome, the next is the slow pacing's gap away.
+      if (!await within(landed, 40000)) return { ok: false, detail: '第一条没有送达' };
       await post('/interrupt');
       return { ok: false, detail: '程序没有被结束' };
     });
