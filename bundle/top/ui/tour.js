@@ -199,8 +199,13 @@ export async function run(address, ctx) {
   await post('/done', {});
 }
 
-function settle() {
-  return new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 400)));
+// Ready for a screenshot: the tab's fonts and pictures loaded, and painted.
+async function settle() {
+  await document.fonts?.ready;
+  const deadline = Date.now() + 5000;
+  const loading = () => [...document.images].some(image => !image.complete && image.offsetParent !== null);
+  while (loading() && Date.now() < deadline) await wait(50);
+  for (let frame = 0; frame < 2; frame += 1) await new Promise(resolve => requestAnimationFrame(resolve));
 }
 
 async function resumeRun(ctx, shot) {
