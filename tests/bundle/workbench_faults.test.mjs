@@ -89,3 +89,19 @@ test('a burst of group folder notices reads the list a few times, the last soon 
   timers.advance(1000);
   assert.deepEqual(flushed, [1]);
 });
+
+test('a long target list draws only the rows in view and a few around them', async () => {
+  const { visibleRows } = await import('../../bundle/top/logic/visible_rows.js');
+  const cases = [
+    // scrollTop, view, row, count → rows
+    [[0, 170, 30, 10000], { start: 0, end: 12 }],
+    [[3000, 170, 30, 10000], { start: 95, end: 112 }],
+    [[299830, 170, 30, 10000], { start: 9989, end: 10000 }],
+    [[0, 170, 30, 2], { start: 0, end: 2 }],
+    [[0, 170, 30, 0], { start: 0, end: 0 }],
+    // A list that shrank under a scrolled view still draws its end.
+    [[9000, 170, 30, 20], { start: 15, end: 20 }],
+    [[-40, 0, 30, 100], { start: 0, end: 7 }],
+  ];
+  for (const [args, rows] of cases) assert.deepEqual(visibleRows(...args), rows, JSON.stringify(args));
+});

@@ -5,12 +5,18 @@ import { h, replace, toast } from './dom.js';
 import { parseNameList } from '../logic/literal.js';
 import { groupName } from '../logic/queue.js';
 import { debounce } from '../logic/debounce.js';
+import { visibleRows } from '../logic/visible_rows.js';
 
 // The group folder's notices come in bursts (one per entry: 10,000
 // shortcuts made at once send 10,000): the list is read again once a burst
 // has been quiet this long, and at least this often while it lasts.
 export const GROUP_NOTICE_QUIET_MS = 150;
 export const GROUP_NOTICE_MAX_WAIT_MS = 1000;
+
+// The lists draw only the rows in view: a folder may hold thousands of
+// groups, and ten thousand checkboxes take the page seconds to lay out.
+const ROW_PX = 30;
+const VIEW_PX = 170;
 
 const EMPTY = {
   qq: { title: '群文件夹里还没有群', text: '在 QQ 里把群聊「发送到桌面快捷方式」，再把快捷方式放进群文件夹；放进去后列表自动更新。' },
@@ -38,17 +44,33 @@ export function targetLists({ onChange }) {
       return replace(box, h('div', { class: 'problem warn' }, h('b', {}, '程序没有给出列表'), '请重启禾风淘客助手后再试。'), tools);
     if (!list.length)
       return replace(box, h('div', { class: 'empty', style: { padding: '14px 8px' } }, h('h3', {}, EMPTY[kind].title), h('p', { class: 'small' }, EMPTY[kind].text)), tools);
-    // One listener for the whole list: a folder may hold thousands.
-    const checklist = h('div', { class: 'checklist', 'data-kind': kind, onchange: event => {
-      const key = event.target.dataset?.target;
-      if (!key) return;
-      if (event.target.checked) checked.add(key); else checked.delete(key);
-      onChange();
-    } }, list.map(name => {
-      const key = `${kind}:${name}`;
-      return h('label', {}, h('input', { type: 'checkbox', 'data-target': key, checked: checked.has(key) }), h('span', {}, name));
-    }));
-    return replace(box, checklist, tools);
+    return replace(box, checklist(kind, list), tools);
+  }
+
+  function checklist(kind, list) {
+    const rows = h('div', { class: 'rows', style: { height: `${list.length * ROW_PX}px` } });
+    let drawn = null;
+    const draw = () => {
+      const { start, end } = visibleRows(view.scrollTop, view.clientHeight || VIEW_PX, ROW_PX, list.length);
+      if (drawn && drawn.start === start && drawn.end === end) return;
+      drawn = { start, end };
+      replace(rows, list.slice(start, end).map((name, i) => {
+        const key = `${kind}:${name}`;
+        return h('label', { style: { top: `${(start + i) * ROW_PX}px`, height: `${ROW_PX}px` }, title: name },
+          h('input', { type: 'checkbox', 'data-target': key, checked: checked.has(key) }), h('span', {}, name));
+      }));
+    };
+    // One listener for the whole list.
+    const view = h('div', { class: 'checklist virtual', 'data-kind': kind, 'data-count': list.length, style: { maxHeight: `${VIEW_PX}px` },
+      onscroll: draw,
+      onchange: event => {
+        const key = event.target.dataset?.target;
+        if (!key) return;
+        if (event.target.checked) checked.add(key); else checked.delete(key);
+        onChange();
+      } }, rows);
+    draw();
+    return view;
   }
 
   function loadQQ() {
