@@ -50,6 +50,24 @@ export async function run(address, ctx) {
     return;
   }
 
+  // A benchmark, not a tour: the group folder fills with shortcuts all at
+  // once, and the list shows them.
+  if (plan.phase === 'group-burst') {
+    ctx.go('broadcast');
+    const listed = () => Number(document.querySelector('#view-broadcast [data-kind="qq"]')?.dataset.count ?? 0);
+    // When the program's last notice came, to tell its part from the page's.
+    const notice = window.QQGroup;
+    let notices = 0, lastNotice = 0;
+    window.QQGroup = (...args) => { notices += 1; lastNotice = Date.now(); notice(...args); };
+    const { end, made } = await post('/burst');
+    const deadline = Date.now() + 60000;
+    while (listed() < made && Date.now() < deadline) await wait(10);
+    const shown = Date.now();
+    await wait(1000);
+    await post('/listed', { count: listed(), msAfterBurst: shown - end * 1000, notices, lastNoticeMs: lastNotice - end * 1000 });
+    return;
+  }
+
   await step('bridge', async () => ({ ok: available(), detail: available() ? 'TApp 可用' : 'TApp 不可用' }));
   // The tour program works the title bar with the real pointer meanwhile.
   await step('window', async () => {
