@@ -10,8 +10,8 @@
 
 #include "channel/instance_guard.hpp"
 #include "channel/mailbox.hpp"
-#include "channel/port_server.hpp"
 #include "channel/malloc_tuning.hpp"
+#include "channel/port_server.hpp"
 #include "shell/main_window.hpp"
 
 #include <gtk/gtk.h>
@@ -44,8 +44,13 @@ int runMainRole(int &argc, char **&argv, const std::function<void(MainWindow &)>
     // Ports of earlier runs that died; no live process answers on them.
     removeStalePorts(*runtime);
     keepFreedMemoryForReuse();
+    // The window class the desktop entry's StartupWMClass names, whatever
+    // the executable is called, so docks group the windows with the launcher.
+    g_set_prgname("vorlane");
+    gdk_set_program_class("Vorlane");
     gtk_init(&argc, &argv);
     g_set_application_name("禾风淘客助手");
+    gtk_window_set_default_icon_name("com.vorlane.Vorlane");
     std::optional<AppFolders> folders = AppFolders::resolve();
     if (!folders) {
         sayAndLog("not started: no home folder is known (set HOME or XDG_DATA_HOME).");
@@ -53,7 +58,7 @@ int runMainRole(int &argc, char **&argv, const std::function<void(MainWindow &)>
     }
     const HostSettings hosts = HostSettings::load(folders->config);
     {
-        BrowserEnvironment browser(hosts, *folders, executableFolder() + "/webext");
+        BrowserEnvironment browser(hosts, *folders, extensionFolder());
         MainWindow main(*mailbox, browser, hosts, *folders);
         addSubsystems(main);
         if (customize)
