@@ -3,6 +3,7 @@
 one), against the platform emulator, walking through the main job.
 
     tour.py --bin BUILD/bin [--out DIR] [--skin DIR]
+    tour.py --bin PREFIX/bin --tools BUILD/bin [--out DIR]   (an installed tree)
 
 The workbench runs the steps itself (it is started with VORLANE_TOUR naming
 this program's loopback address); this program starts everything, helps with
@@ -647,15 +648,36 @@ class Tour:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
+def installed_bin(args):
+    """--bin PREFIX/bin of an installed tree: a folder of links to the
+    installed program (which finds its own parts) and to the build's tools."""
+    if os.path.exists(os.path.join(args.bin, 'Vorlane')) or \
+            not os.path.exists(os.path.join(args.bin, 'vorlane')):
+        return args.bin
+    links = os.path.join(args.out, 'bin')
+    shutil.rmtree(links, ignore_errors=True)
+    os.makedirs(links)
+    os.symlink(os.path.abspath(os.path.join(args.bin, 'vorlane')), os.path.join(links, 'Vorlane'))
+    for tool in ('platform_emulator', 'x11shot', 'testchat'):
+        if os.path.exists(os.path.join(args.tools, tool)):
+            os.symlink(os.path.abspath(os.path.join(args.tools, tool)), os.path.join(links, tool))
+    args.skin = args.skin or os.path.join(args.bin, '..', 'share', 'vorlane', 'skin')
+    return links
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--bin', required=True)
+    parser.add_argument('--tools', default=None, help='the emulator and x11shot, for an installed --bin')
     parser.add_argument('--out', default=None)
     parser.add_argument('--skin', default=None)
     parser.add_argument('--timeout', type=int, default=240)
     parser.add_argument('--pace', type=float, default=0, help='seconds to pause between steps, to watch them')
     args = parser.parse_args()
-    args.out = args.out or os.path.join(args.bin, '..', 'tour')
+    installed = not os.path.exists(os.path.join(args.bin, 'Vorlane'))
+    args.out = args.out or (os.path.abspath('tour') if installed else os.path.join(args.bin, '..', 'tour'))
+    args.tools = args.tools or args.bin
+    args.bin = installed_bin(args)
     args.skin = os.path.abspath(args.skin or os.path.join(args.bin, 'skin'))
     tour = Tour(args)
     try:
