@@ -1,4 +1,5 @@
 #include "shell/browser_environment.hpp"
+#include "base/gobject_ptr.hpp"
 
 #include "base/app_folders.hpp"
 #include "base/unique_fd.hpp"
@@ -43,10 +44,9 @@ WebKitHardwareAccelerationPolicy accelerationPolicy() {
 
 WebKitWebContext *newContext(const HostSettings &hosts, const std::string &cache,
                              const std::string &extensionFolder) {
-    WebKitWebsiteDataManager *data = webkit_website_data_manager_new(
-        "base-cache-directory", cache.c_str(), "base-data-directory", cache.c_str(), nullptr);
-    WebKitWebContext *context = webkit_web_context_new_with_website_data_manager(data);
-    g_object_unref(data);
+    const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-cache-directory", cache.c_str(), "base-data-directory", cache.c_str(), nullptr));
+    WebKitWebContext *context = webkit_web_context_new_with_website_data_manager(data.get());
 
     const char *languages[] = {"zh-CN", nullptr};
     webkit_web_context_set_preferred_languages(context, languages);

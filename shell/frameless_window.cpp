@@ -1,4 +1,5 @@
 #include "shell/frameless_window.hpp"
+#include "base/gobject_ptr.hpp"
 
 #include "shell/window_edges.hpp"
 
@@ -112,11 +113,9 @@ gboolean FramelessWindow::onBandMotion(GtkWidget *band, GdkEventMotion *event, g
     GdkWindow *window = gtk_widget_get_window(band);
     if (!window)
         return FALSE;
-    GdkCursor *cursor = gdk_cursor_new_from_name(
-        gdk_window_get_display(window), cursorOf(self->bandAt(event->x_root, event->y_root)));
-    gdk_window_set_cursor(gtk_widget_get_window(band), cursor);
-    if (cursor)
-        g_object_unref(cursor);
+    const GObjectPtr<GdkCursor> cursor(gdk_cursor_new_from_name(
+        gdk_window_get_display(window), cursorOf(self->bandAt(event->x_root, event->y_root))));
+    gdk_window_set_cursor(gtk_widget_get_window(band), cursor.get());
     return FALSE;
 }
 

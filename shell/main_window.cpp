@@ -1,4 +1,5 @@
 #include "shell/main_window.hpp"
+#include "base/gobject_ptr.hpp"
 
 #include "shell/download_prompt.hpp"
 #include "shell/maker_library.hpp"
@@ -60,16 +61,15 @@ std::string qqLoginFrameScript(const std::string &qqHost) {
 }
 
 void applyFrameStyle(GtkWidget *window, GtkWidget *frame) {
-    GtkCssProvider *css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, kFrameCss, -1, nullptr);
+    const GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.get(), kFrameCss, -1, nullptr);
     for (GtkWidget *widget : {window, frame}) {
         GtkStyleContext *style = gtk_widget_get_style_context(widget);
-        gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css),
+        gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css.get()),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
     gtk_style_context_add_class(gtk_widget_get_style_context(window), "vorlane-main");
     gtk_style_context_add_class(gtk_widget_get_style_context(frame), "vorlane-frame");
-    g_object_unref(css);
 }
 
 } // namespace

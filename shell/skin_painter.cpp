@@ -1,5 +1,7 @@
 #include "shell/skin_painter.hpp"
 
+#include "base/gobject_ptr.hpp"
+
 #include <numbers>
 #include <pango/pangocairo.h>
 
@@ -66,7 +68,8 @@ void drawImageAt(cairo_t *cr, cairo_surface_t *image, double x, double y, double
 }
 
 void drawText(cairo_t *cr, const std::string &text, const FloatRect &box, bool centred) {
-    PangoLayout *layout = pango_cairo_create_layout(cr);
+    const GObjectPtr<PangoLayout> owned(pango_cairo_create_layout(cr));
+    PangoLayout *layout = owned.get();
     PangoFontDescription *font = pango_font_description_from_string(kFont);
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
@@ -86,7 +89,6 @@ void drawText(cairo_t *cr, const std::string &text, const FloatRect &box, bool c
         pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
     }
-    g_object_unref(layout);
 }
 
 void roundRect(cairo_t *cr, double x, double y, double w, double h, double r) {

@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { BroadcastQueue, broadcastJobs } from '../../bundle/top/logic/queue.js';
 import { readCompletion } from '../../bundle/top/logic/completion.js';
+import { fakeTimers } from './fake_timers.mjs';
 
 // A queue over the given targets whose deliveries are recorded, with a
 // switch to refuse posting.
@@ -135,25 +136,6 @@ test('jobs go item by item to every target', () => {
     [{ kind: 'qq', name: 'A' }, { kind: 'wx', name: 'B' }], item => item.title);
   assert.deepEqual(jobs.map(j => `${j.kind}:${j.target}:${j.text}`), ['qq:A:x', 'wx:B:x', 'qq:A:y', 'wx:B:y']);
 });
-
-// Timers the test moves by hand.
-function fakeTimers() {
-  let now = 0;
-  let due = [];
-  return {
-    set: (run, ms) => { const id = Symbol('timer'); due.push({ id, at: now + ms, run }); return id; },
-    clear: id => { due = due.filter(t => t.id !== id); },
-    now: () => now,
-    pending: () => due.length,
-    advance(ms) {
-      now += ms;
-      for (const timer of due.filter(t => t.at <= now)) {
-        due = due.filter(t => t !== timer);
-        timer.run();
-      }
-    },
-  };
-}
 
 // A paced queue: slot() asks for the given gaps in turn (the first answer
 // for the first delivery), admit() passes over the targets in `duplicates`.

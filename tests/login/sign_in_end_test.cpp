@@ -4,6 +4,7 @@
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/page_server.hpp"
 #include "tests/support/program_on_display.hpp"
 #include "tests/support/temp_env.hpp"
@@ -23,12 +24,6 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr const char *kLoginCaption = "淘宝帐号登陆";
-
-std::string fileText(const fs::path &path) {
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
 
 class SignInEnd : public test::ProgramOnDisplay {
 protected:
@@ -75,7 +70,8 @@ TEST_F(SignInEnd, AHomePageNamingTheLoginHostInItsAddressEndsTheSignIn) {
     auto answer = showLogin();
     ASSERT_TRUE(answered(answer, 60s)) << "the sign-in was never captured";
     EXPECT_EQ(answer.get(), 1);
-    EXPECT_NE(fileText(registry).find("\ntoken=T20\n"), std::string::npos) << fileText(registry);
+    EXPECT_NE(test::fileText(registry).find("\ntoken=T20\n"), std::string::npos)
+        << test::fileText(registry);
 }
 
 TEST_F(SignInEnd, AFloodedCookieJarIsRefusedAndNothingStored) {
@@ -88,7 +84,7 @@ TEST_F(SignInEnd, AFloodedCookieJarIsRefusedAndNothingStored) {
     start("/flood.html");
     auto answer = showLogin();
     ASSERT_TRUE(test::eventually(
-        [&] { return fileText(log).find("sign-in not kept") != std::string::npos; }, 60s))
+        [&] { return test::fileText(log).find("sign-in not kept") != std::string::npos; }, 60s))
         << "no refusal logged";
     // The window stays with its message until the user closes it.
     EXPECT_FALSE(answered(answer, 0s));

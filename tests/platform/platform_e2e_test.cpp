@@ -8,6 +8,7 @@
 #include "platform/platform_client.hpp"
 #include "shell/user_agent.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/page_server.hpp"
 #include "tests/support/platform_host_pages.hpp"
 #include "tests/support/temp_env.hpp"
@@ -30,12 +31,6 @@ std::string uriEscaped(const std::string &text) {
     std::string out = escaped;
     g_free(escaped);
     return out;
-}
-
-std::string readFile(const fs::path &path) {
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
 }
 
 class PlatformEndToEnd : public test::PlatformHostPages {
@@ -126,13 +121,13 @@ TEST_F(PlatformEndToEnd, EveryCommandAnswersFromAPage) {
 
     const std::string image = r["image"];
     EXPECT_TRUE(image.ends_with(".jpg")) << image;
-    EXPECT_TRUE(readFile(image).starts_with("\x89PNG")) << image;
+    EXPECT_TRUE(test::fileText(image).starts_with("\x89PNG")) << image;
     fs::remove(image);
 
     EXPECT_EQ(r["open"], 0);
     ASSERT_TRUE(test::eventually([&] { return fs::exists(opened); }, std::chrono::seconds(20)))
         << "the default handler was never started";
-    EXPECT_EQ(readFile(opened), uri + "\n");
+    EXPECT_EQ(test::fileText(opened), uri + "\n");
     EXPECT_FALSE(fs::exists(shellProbe)) << "the address went through a shell";
 
     EXPECT_EQ(r["report"]["datas"].size(), 8u);

@@ -1,8 +1,7 @@
 #include "tests/support/page_server.hpp"
+#include "tools/platform_emulator/site_files.hpp"
 
-#include <fstream>
 #include <httplib.h>
-#include <sstream>
 
 namespace vorlane::test {
 
@@ -95,17 +94,7 @@ void PageServer::routes() {
                                            ? "text/html; charset=utf-8"
                                            : "text/plain");
         }
-        if (path == "index.php/vorlane/login")
-            path = "login.html";
-        const auto file = folder_ / path;
-        if (path.find("..") != std::string::npos || !std::filesystem::is_regular_file(file)) {
-            res.status = 404;
-            return;
-        }
-        std::stringstream body;
-        body << std::ifstream(file, std::ios::binary).rdbuf();
-        res.set_content(body.str(),
-                        file.extension() == ".js" ? "text/javascript" : "text/html; charset=utf-8");
+        emulator::serveSiteFile(folder_, path, res);
     });
 }
 
