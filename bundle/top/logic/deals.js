@@ -1,0 +1,162 @@
+// Finding the Taobao and Tmall items in a pasted deal message ("线报"), so
+// each link or tao-token can be replaced in place by the user's own.
+//
+// findDealLinks(text) returns the findings in text order, each
+//   { kind: 'item', id, text, start, end }  a link that shows the item id
+//   { kind: 'short', text, start, end }     a link whose item must be resolved
+//   { kind: 'token', text, start, end }     a tao-token
+// with text === input.slice(start, end).
+
+// Hosts whose pages name the item in their address.
+const ITEM_DOMAINS = ['taobao.com', 'tmall.com', 'tmall.hk'];
+// Hosts of links that only redirect to an item.
+const SHORT_HOSTS = ['m.tb.cn', 'tb.cn', 's.click.taobao.com', 'uland.taobao.com', 'e22a.com'];
+const SHORT_DOMAINS = ['tb.cn', 'e22a.com'];
+
+// Item ids of today's listings are 9 digits or longer; a shorter id right at
+// a line break is taken as a link cut in two by a chat window.
+const MIN_WHOLE_ID_DIGITS = 9;
+const MAX_ID_DIGITS = 20;
+
+const URL_CHAR = /[A-Za-z0-9\-._~:/?#[\]@!$&'()*+,;=%]/;
+const CANDIDATE = /(?<![A-Za-z0-9.\-@])(?:https?:\/\/)?(?:[A-Za-z0-9-]+\.)+[A-Za-z]{2,}(?::\d{1,5})?(?:[/?#][A-Za-z0-9\-._~:/?#[\]@!$&'()*+,;=%]*)?/gi;
+const TRAILING = /[.,;:!?'"\])}*]$/;
+const CONNECTOR = /[/?&=.#\-_%]$/;
+
+// Tao-token delimiters: the same sign on both sides, or a bracket pair.
+const TOKEN_SIGNS = '￥¥$€₤£¢₳₴₰₵₲₭₣₱';
+const TOKEN_PAIRS = [['(', ')'], ['（', '）'], ['《', '《'], ['《', '》']];
+const TOKEN_BODY = '[A-Za-z0-9]{6,16}';
+
+export function findDealLinks(text) {
+  const input = String(text ?? '');
+  const links = findLinks(input);
+  const tokens = findTokens(input).filter((t) => !links.some((l) => t.start < l.end && l.start < t.end));
+  return [...links, ...tokens].sort((a, b) => a.start - b.start);
+}
+
+function findLinks(input) {
+  const found = [];
+  CANDIDATE.lastIndex = 0;
+  let match;
+  while ((match = CANDIDATE.exec(input)) !== null) {
+    const start = match.index;
+    let end = start + trimTrailing(match[0]).length;
+    let finding = classify(input.slice(start, end));
+    const joined = joinAcrossBreak(input, start, end, finding);
+    if (joined) {
+      end = joined.end;
+      finding = joined.finding;
+      CANDIDATE.lastIndex = Math.max(CANDIDATE.lastIndex, end);
+    }
+    if (finding) found.push({ ...finding, text: input.slice(start, end), start, end });
+  }
+  return found;
+}
+
+// A chat window may break a long link across two lines. The two pieces are
+// joined only where the first cannot be whole on its own.
+function joinAcrossBreak(input, start, end, finding) {
+  const rest = input.slice(end);
+  const brk = /^\r?\n/.exec(rest);
+  if (!brk) return null;
+  const head = input.slice(start, end);
+  if (!looksCut(head, finding)) return null;
+  const tailStart = end + brk[0].length;
+  let tailEnd = tailStart;
+  while (tailEnd < input.length && URL_CHAR.test(input[tailEnd])) tailEnd += 1;
+  const tail = trimTrailing(input.slice(tailStart, tailEnd));
+  if (!tail) return null;
+  const whole = classify(head + tail);
+  if (!whole) return null;
+  if (finding && finding.kind === 'item' && whole.id === finding.id) return null;
+  return { end: tailStart + tail.length, finding: whole };
+}
+
+function looksCut(head, finding) {
+  if (CONNECTOR.test(head)) return true;
+  if (!finding) return isTaobaoHost(hostOf(head));
+  if (finding.kind === 'item') return /\d$/.test(head) && finding.id.length < MIN_WHOLE_ID_DIGITS && head.endsWith(finding.id);
+  return false;
+}
+
+function trimTrailing(url) {
+  let text = url;
+  while (TRAILING.test(text)) {
+    const last = text[text.length - 1];
+    if (last === ')' && count(text, '(') >= count(text, ')')) break;
+    text = text.slice(0, -1);
+  }
+  return text;
+}
+
+function count(text, ch) {
+  return text.split(ch).length - 1;
+}
+
+function hostOf(url) {
+  const withoutScheme = url.replace(/^https?:\/\//i, '');
+  return withoutScheme.split(/[/?#:]/, 1)[0].toLowerCase();
+}
+
+function inDomain(host, domain) {
+  return host === domain || host.endsWith('.' + domain);
+}
+
+function isTaobaoHost(host) {
+  return ITEM_DOMAINS.some((d) => inDomain(host, d)) || isShortHost(host);
+}
+
+function isShortHost(host) {
+  return SHORT_HOSTS.includes(host) || SHORT_DOMAINS.some((d) => inDomain(host, d));
+}
+
+// What one candidate address is: an item link, a short link, or nothing.
+function classify(url) {
+  const host = hostOf(url);
+  if (isShortHost(host)) return hasPath(url) ? { kind: 'short' } : null;
+  if (!ITEM_DOMAINS.some((d) => inDomain(host, d))) return null;
+  const id = itemIdOf(url);
+  return id ? { kind: 'item', id } : null;
+}
+
+function hasPath(url) {
+  const afterHost = url.replace(/^https?:\/\//i, '').replace(/^[^/?#]*/, '');
+  return afterHost.replace(/^\/+/, '').length > 0;
+}
+
+function itemIdOf(url) {
+  const afterHost = url.replace(/^https?:\/\//i, '').replace(/^[^/?#]*/, '');
+  const [pathPart, ...queryParts] = afterHost.split('?');
+  const path = pathPart.split('#')[0];
+  const inPath = /^\/(?:i|item\/)(\d{1,20})\.html?$/i.exec(path);
+  if (inPath) return inPath[1];
+  if (!/\/(?:item|detail)\.html?$/i.test(path)) return null;
+  const query = queryParts.join('?').split('#')[0];
+  for (const pair of query.split('&')) {
+    const [rawName, value = ''] = pair.split('=');
+    const name = rawName.replace(/^amp;/, '').toLowerCase();
+    if (name !== 'id' && name !== 'itemid' && name !== 'item_id') continue;
+    const digits = new RegExp(`^\\d{1,${MAX_ID_DIGITS}}$`).exec(value);
+    if (digits) return digits[0];
+  }
+  return null;
+}
+
+function findTokens(input) {
+  const found = [];
+  const signs = [...TOKEN_SIGNS].map(escapeRegExp).join('|');
+  const pairs = TOKEN_PAIRS.map(([open, close]) => `${escapeRegExp(open)}${TOKEN_BODY}${escapeRegExp(close)}`).join('|');
+  const pattern = new RegExp(`(${signs})${TOKEN_BODY}\\1|${pairs}`, 'gu');
+  let match;
+  while ((match = pattern.exec(input)) !== null) {
+    const body = match[0].slice(1, -1);
+    if (!/[A-Za-z]/.test(body) || !/\d/.test(body)) continue;
+    found.push({ kind: 'token', text: match[0], start: match.index, end: match.index + match[0].length });
+  }
+  return found;
+}
+
+function escapeRegExp(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
