@@ -60,3 +60,55 @@ test('a message of many links keeps every other character where it was', () => {
   rebuilt += message.slice(at);
   assert.ok(rebuilt.startsWith('第0件 <600000000000>！\n第1件 <600000000001>！'));
 });
+
+import { rewriteDeal, splitDeals, dealTextProblem, UNREADABLE_TOKEN } from '../../bundle/top/logic/deals.js';
+
+const deal = '【好价】保温杯 https://item.taobao.com/item.htm?id=600000000001 ，\n备用 https://m.tb.cn/h.AbC ￥Vk12AbC456￥ 拍下\n袜子 https://detail.tmall.com/item.htm?id=600000000003';
+
+function findingsOf(text, resolved = {}) {
+  return findDealLinks(text).map((f) => (f.kind === 'short' ? { ...f, id: resolved[f.text] } : f));
+}
+
+test('converted links replace the originals in place; the rest of the text is kept', () => {
+  const findings = findingsOf(deal, { 'https://m.tb.cn/h.AbC': '600000000002' });
+  const conversions = new Map([
+    ['600000000001', { ok: true, shortUrl: 'https://s.click.taobao.com/own1', taoToken: '￥Own1aaa1￥' }],
+    ['600000000002', { ok: true, shortUrl: 'https://s.click.taobao.com/own2', taoToken: '￥Own2bbb2￥' }],
+    ['600000000003', { ok: false, reason: '这件商品没有参加推广' }],
+  ]);
+  const out = rewriteDeal(deal, findings, conversions, { replaceWith: 'both', dropTokens: true, drop: new Set(['600000000003']) });
+  assert.equal(out.text, '【好价】保温杯 https://s.click.taobao.com/own1 ￥Own1aaa1￥ ，\n备用 https://s.click.taobao.com/own2 ￥Own2bbb2￥  拍下\n袜子 ');
+  assert.deepEqual(out.changes.map((c) => c.status), ['converted', 'converted', 'dropped', 'dropped']);
+  assert.equal(out.heldBack, false);
+});
+
+test('a message is held back while a foreign token, a failed or a pending link would go out', () => {
+  const findings = findingsOf(deal, { 'https://m.tb.cn/h.AbC': '600000000002' });
+  const all = new Map([
+    ['600000000001', { ok: true, shortUrl: 'https://s.click.taobao.com/own1' }],
+    ['600000000002', { ok: true, taoToken: '￥Own2bbb2￥' }],
+    ['600000000003', { ok: true, shortUrl: 'https://s.click.taobao.com/own3' }],
+  ]);
+  const withToken = rewriteDeal(deal, findings, all, { replaceWith: 'short' });
+  assert.equal(withToken.tokensLeft, 1);
+  assert.equal(withToken.heldBack, true);
+  assert.equal(withToken.changes.find((c) => c.kind === 'token').note, UNREADABLE_TOKEN);
+  // The short choice falls back to the token where there is no short link.
+  assert.ok(withToken.text.includes('备用 ￥Own2bbb2￥ ￥Vk12AbC456￥'));
+  assert.equal(rewriteDeal(deal, findings, all, { confirmed: true }).heldBack, false);
+  const refused = new Map(all).set('600000000003', { ok: false, reason: 'x' });
+  assert.equal(rewriteDeal(deal, findings, refused, { dropTokens: true, confirmed: true }).heldBack, true);
+  const pending = new Map(all);
+  pending.delete('600000000001');
+  assert.equal(rewriteDeal(deal, findings, pending, { dropTokens: true }).heldBack, true);
+  const unresolved = findingsOf(deal);
+  assert.equal(rewriteDeal(deal, unresolved, all, { dropTokens: true }).changes[1].status, 'failed');
+});
+
+test('batches split on blank lines; oversized or broken text is refused with a reason', () => {
+  assert.deepEqual(splitDeals('a\nb\n\n c \r\n\r\n\n　\nd'), ['a\nb', 'c', 'd']);
+  assert.equal(dealTextProblem('  '), '先粘贴一条线报');
+  assert.match(dealTextProblem('x'.repeat(64 * 1024 + 1)), /64 KB/);
+  assert.match(dealTextProblem('a\uFFFDb'), /UTF-8/);
+  assert.equal(dealTextProblem('正常的线报'), '');
+});

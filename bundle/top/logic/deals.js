@@ -160,3 +160,79 @@ function findTokens(input) {
 function escapeRegExp(text) {
   return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 }
+
+// What the user chose to put in place of each item link.
+export const REPLACE_WITH = ['short', 'token', 'both'];
+
+export const UNREADABLE_TOKEN = '无法识别的淘口令';
+export const UNREADABLE_TOKEN_HINT = '打开这件商品，复制它的链接粘贴进来代替口令，或把口令删掉';
+
+// The message with every finding replaced in place by the user's own link.
+//   findings     findDealLinks(text), short links given their resolved `id`
+//   conversions  item id -> { ok, shortUrl, taoToken, reason } (the promotion
+//                link flow's answer), absent while pending
+//   options      { replaceWith: 'short'|'token'|'both', drop: Set of item ids
+//                  to take out, dropTokens: foreign tokens taken out,
+//                  confirmed: the user sends despite tokens left }
+// Every character outside the findings is kept. The message is held back
+// while another publisher's token or link would go out under the user's name.
+export function rewriteDeal(text, findings, conversions, options = {}) {
+  const replaceWith = REPLACE_WITH.includes(options.replaceWith) ? options.replaceWith : 'short';
+  const drop = options.drop ?? new Set();
+  const changes = findings.map((finding) => changeFor(finding, conversions, replaceWith, drop, options));
+  let out = '';
+  let at = 0;
+  for (const change of changes) {
+    out += text.slice(at, change.start) + change.to;
+    at = change.end;
+  }
+  out += text.slice(at);
+  const foreign = changes.filter((c) => c.status === 'token' || c.status === 'failed' || c.status === 'pending');
+  const tokensLeft = changes.filter((c) => c.status === 'token').length;
+  return {
+    text: out,
+    changes,
+    tokensLeft,
+    heldBack: foreign.some((c) => c.status !== 'token') || (tokensLeft > 0 && !options.confirmed),
+  };
+}
+
+function changeFor(finding, conversions, replaceWith, drop, options) {
+  const base = { start: finding.start, end: finding.end, from: finding.text, kind: finding.kind, id: finding.id ?? '' };
+  if (finding.kind === 'token') {
+    return options.dropTokens ? { ...base, to: '', status: 'dropped' }
+      : { ...base, to: finding.text, status: 'token', note: UNREADABLE_TOKEN };
+  }
+  if (!finding.id) return { ...base, to: finding.text, status: 'failed', note: finding.reason || '短链接没有解析出商品' };
+  if (drop.has(finding.id)) return { ...base, to: '', status: 'dropped' };
+  const answer = conversions.get(finding.id);
+  if (!answer) return { ...base, to: finding.text, status: 'pending' };
+  if (!answer.ok) return { ...base, to: finding.text, status: 'failed', note: answer.reason || '这件商品不能推广' };
+  const own = ownLink(answer, replaceWith);
+  if (!own) return { ...base, to: finding.text, status: 'failed', note: '没有拿到推广链接' };
+  return { ...base, to: own, status: 'converted' };
+}
+
+function ownLink(answer, replaceWith) {
+  const shortUrl = String(answer.shortUrl ?? '').trim();
+  const taoToken = String(answer.taoToken ?? '').trim();
+  if (replaceWith === 'token') return taoToken || shortUrl;
+  if (replaceWith === 'both') return [shortUrl, taoToken].filter(Boolean).join(' ');
+  return shortUrl || taoToken;
+}
+
+// A pasted batch: messages separated by one or more blank lines.
+export function splitDeals(text) {
+  return String(text ?? '').replace(/\r\n/g, '\n').split(/\n[ \t\u3000]*\n+/).map((m) => m.trim()).filter(Boolean);
+}
+
+export const MAX_DEAL_BYTES = 64 * 1024;
+
+// Why a paste cannot be converted, or '' when it can.
+export function dealTextProblem(text) {
+  const value = String(text ?? '');
+  if (!value.trim()) return '先粘贴一条线报';
+  if (new TextEncoder().encode(value).length > MAX_DEAL_BYTES) return '线报太长（超过 64 KB），请分几次粘贴';
+  if (value.includes('\uFFFD')) return '这段文字里有无法识别的字符（可能不是 UTF-8 编码），请从原处重新复制';
+  return '';
+}
