@@ -22,17 +22,10 @@ tour() {
   python3 "$here/tools/demo_tour/tour.py" --bin "$bin" --out "$build/tour" "$@"
 }
 
+demo=
 if [[ "${1:-}" == "--demo" ]]; then
+  demo=1
   shift
-  if has_display; then
-    tour --pace 1.5 "$@"
-  else
-    echo "No display found: running the demo tour on a virtual display (Xvfb + Openbox)."
-    export -f tour
-    export build bin here
-    "$here/tools/with-display.sh" bash -c 'tour "$@"' tour "$@"
-  fi
-  exit
 fi
 
 if ! has_display; then
@@ -40,6 +33,11 @@ if ! has_display; then
   export -f tour
   export build bin here
   exec "$here/tools/with-display.sh" bash -c 'tour "$@"' tour "$@"
+fi
+
+if [[ -n "$demo" ]]; then
+  tour --pace 1.5 "$@"
+  exit
 fi
 
 cmake --build "$build" -j"$(nproc)" --target Vorlane vorlane_bundle platform_emulator

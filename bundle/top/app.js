@@ -1,7 +1,10 @@
 // The workbench: window chrome, navigation and the page functions.
-import { answerPageFunction, available, call } from './ui/bridge.js';
+import { answerPageFunction, available, call, requestLink } from './ui/bridge.js';
 import { basket } from './ui/basket.js';
-import { h } from './ui/dom.js';
+import { copyText } from './ui/dom.js';
+import { openLog, saveCampaign } from './ui/delivery_log.js';
+import { BroadcastRunner } from './logic/broadcast_run.js';
+import { readCompletion } from './logic/completion.js';
 import * as account from './ui/account.js';
 import * as search from './ui/search.js';
 import * as importer from './ui/import.js';
@@ -31,7 +34,19 @@ function mountView(name) {
   views[name].mount(document.getElementById(`view-${name}`), context);
 }
 
-const context = { go, basket, setAccountChip };
+// The one broadcast under way, whichever tab or plan started it.
+const broadcasts = new BroadcastRunner({
+  requestLink,
+  linked: (item, links) => { if (basket.has(item.id)) basket.update(item.id, links); },
+  deliver: job => {
+    if (!copyText(job.text)) throw new Error('没能把消息放到剪贴板');
+    return call(job.kind === 'qq' ? 'hSendQQMsg' : 'hSendWxMsg', job.target) === 1;
+  },
+  openLog,
+  save: saveCampaign,
+});
+
+const context = { go, basket, broadcasts, setAccountChip };
 
 function setAccountChip(status) {
   const chip = document.getElementById('account-chip');
@@ -89,8 +104,8 @@ function loadfail() {
 windowChrome();
 navigation();
 answerPageFunction('loadfail', loadfail);
-answerPageFunction('qqcomplate', (...args) => broadcast.completed('qq', args));
-answerPageFunction('wxcomplate', (...args) => broadcast.completed('wx', args));
+answerPageFunction('qqcomplate', (...args) => broadcasts.completed('qq', readCompletion(...args)));
+answerPageFunction('wxcomplate', (...args) => broadcasts.completed('wx', readCompletion(...args)));
 answerPageFunction('QQGroup', (...args) => broadcast.groupNotice(args));
 go('account');
 // Broadcast plans run at their times whether or not the tab was opened.

@@ -35,12 +35,12 @@ test('the export opens in spreadsheets: BOM, header, CRLF, one line per delivery
     { at: 1796832000 + 3600, campaign: 1, kind: 'qq', target: '淘客福利群', item: '101', outcome: 'sent', reason: '', digest: 'ab' },
     { at: 1796832000 + 7200, campaign: 1, kind: 'wx', target: 'Chat, "B"', item: '202', outcome: 'skipped', reason: 'duplicate', digest: '' },
   ];
-  const csv = historyCsv(rows, { 1: '晚间推送' });
+  const csv = historyCsv(rows, { 1: '晚间推送' }, new Map([['1:101', '云南普洱茶']]));
   assert.ok(csv.startsWith('\uFEFF时间,群发任务,'));
   const lines = csv.slice(1).split('\r\n');
   assert.equal(lines.length, 4); // header, two rows, the final empty line
-  assert.equal(lines[1], '2026-12-10 01:00:00,晚间推送,QQ,淘客福利群,101,已发送,,ab');
-  assert.equal(lines[2], '2026-12-10 02:00:00,晚间推送,微信,"Chat, ""B""",202,已跳过,重复保护：不久前已发过同一商品,');
+  assert.equal(lines[1], '2026-12-10 01:00:00,晚间推送,QQ,淘客福利群,101,云南普洱茶,已发送,,ab');
+  assert.equal(lines[2], '2026-12-10 02:00:00,晚间推送,微信,"Chat, ""B""",202,,已跳过,重复保护：不久前已发过同一商品,');
   assert.equal(outcomeLabel('started'), '未确认');
   assert.deepEqual(targetsOf([...rows, rows[0]]), ['Chat, "B"', '淘客福利群'].sort((a, b) => a.localeCompare(b, 'zh-CN')));
 });
@@ -61,7 +61,7 @@ test('a queue entry becomes a store record: outcome, reason and digest', async (
   for (const [entry, expected] of cases) assert.deepEqual(storeOutcome(entry), expected, entry.status);
   const campaign = campaignOf([{ id: 101, title: '茶', price: 1, taoToken: '￥AB￥', sales: 9 }], [{ kind: 'qq', name: 'A', extra: 1 }], '{title}', { now: new Date(2026, 11, 13, 9, 5) });
   assert.deepEqual(campaign, {
-    name: '群发 2026-12-13 09:05', template: '{title}',
+    name: '群发 2026-12-13 09:05:00 · 茶', template: '{title}',
     items: [{ id: '101', title: '茶', price: '1', coupon: '', commission: '', taoToken: '￥AB￥', shortUrl: '', pic: '', url: '' }],
     targets: [{ kind: 'qq', name: 'A' }], pacing: {}, schedule: { kind: 'manual' },
   });

@@ -2,98 +2,53 @@
 """The demo tour: the real program on this machine's display (or a virtual
 one), against the platform emulator, walking through the main job.
 
-    tour.py --bin BUILD/bin [--out DIR] [--skin DIR]
+    tour.py --bin DIR [--out DIR] [--skin DIR] [--timeout S] [--pace S]
 
-The workbench runs the steps itself (it is started with VORLANE_TOUR naming
-this program's loopback address); this program starts everything, helps with
-the windows outside the page (the login window, the file dialog), checks each
-step against what the emulator received, takes a screenshot of every tab and
-prints each step's outcome. Exit status 0 only when every step landed.
+DIR holds the programs (Vorlane, platform_emulator, x11shot, testchat); the
+page bundle is DIR/skin unless --skin names it. The workbench runs the steps
+itself (it is started with VORLANE_TOUR naming this program's loopback
+address); this program starts everything, helps with the windows outside
+the page (the login window, the file dialog), checks each step against what
+the emulator, the chat windows and the store show, takes a screenshot of
+every tab and prints each step's outcome. Exit status 0 only when every step
+landed.
 """
 import argparse
 import json
 import os
-import shutil
 import signal
-import sqlite3
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import urllib.request
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import loopback
+import report
+import verdicts
+from chats import QQ_GROUPS, WECHAT_CHAT, ChatLog
+from desktop import Desktop
+from processes import Processes
+from waiting import until
 
 CAPTION = '禾风淘客助手'
-REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-CHAT_SHORTCUTS = os.path.join(REPO, 'tools', 'chat-shortcuts.sh')
-QQ_GROUPS = ['禾风测试一群', '禾风测试二群']
-WECHAT_CHAT = '禾风测试微信'
-STEP_TITLES = {
-    'bridge': '页面连上程序',
-    'window': '标题栏：拖动、双击最大化和还原、最小化',
-    'sign-in': '通过登录窗口登录',
-    'ad-zone': '检查并一键创建推广站点和推广位',
-    'search': '搜索商品',
-    'link': '转链（淘口令和短链接）',
-    'import': '导入示例商品表',
-    'report': '查看近 7 天报表',
-    'broadcast': '群发到两个 QQ 群和一个微信聊天',
-    'plan': '存为计划、按时运行，重复保护跳过已发的',
-    'interrupt': '再群发一次，第一条送达后强行结束程序',
-    'resume': '重新启动后从没发的那条继续，不重复发送',
-    'delivery-log': '本地记录：每个目标两条已送达，三条因重复跳过',
-    'close': '标题栏的关闭按钮结束程序',
-    'broadcast-wechat': '微信聊天窗口收到消息',
-}
-# Steps that fail today for a cause outside the workbench, reported with
-# every run but not counted in the exit status.
-KNOWN_ISSUES = set()
-# How long a chat window may take to handle the keys it was sent: the
-# completion call goes out as the last key does, and the stand-in's Send
-# button (a GTK button worked by its mnemonic) clicks some 250 ms later.
-CHAT_SETTLE_SECONDS = 5
-# What the emulator must have received for a step to count as landed.
-EMULATOR_EVIDENCE = {
-    'ad-zone': ['/common/adzone/newSelfAdzone2.json', '/common/adzone/adzoneManage.json'],
-    'search': ['/items/search.json'],
-    'link': ['/common/code/getAuctionCode.json'],
-    'report': ['/report/mediaRpt.json'],
-}
+LOGIN_CAPTION = '淘宝帐号登陆'
+OPEN_CAPTION = '打开'
+# The login window shows a page from the emulator's login host, which tells
+# nobody when its form is there: it gets this long before keys go in.
+LOGIN_PAGE_SECONDS = 2
+# The file dialog's location entry completes as it is typed, in the
+# program's own process, with no sign outside it: each part typed gets
+# this long to settle.
+DIALOG_SETTLE_SECONDS = 0.8
+# The minimise button is the third from the right, 46 pixels each; the
+# title bar is 36 pixels high.
+BUTTON_WIDTH = 46
+TITLE_BAR_MIDDLE = 18
 
 
 def log(text):
     print(text, flush=True)
-
-
-class _Pid:
-    """A process started by a helper script, known only by its id."""
-
-    def __init__(self, pid):
-        self.pid = pid
-
-    def poll(self):
-        try:
-            os.kill(self.pid, 0)
-            return None
-        except ProcessLookupError:
-            return 0
-
-    def send_signal(self, sig):
-        try:
-            os.kill(self.pid, sig)
-        except ProcessLookupError:
-            pass
-
-    def wait(self, timeout):
-        deadline = time.time() + timeout
-        while self.poll() is None:
-            if time.time() > deadline:
-                raise subprocess.TimeoutExpired(str(self.pid), timeout)
-            time.sleep(0.1)
-
-    def kill(self):
-        self.send_signal(signal.SIGKILL)
 
 
 class Tour:
@@ -101,142 +56,43 @@ class Tour:
         self.args = args
         self.bin = os.path.abspath(args.bin)
         self.out = os.path.abspath(args.out)
+        self.processes = Processes(self.bin)
+        self.desktop = Desktop(self.processes.program('x11shot'))
+        self.chats = ChatLog(os.path.join(self.processes.home, 'chat.log'))
         self.steps = {}
-        self.order = []
         self.shots = []
         self.done = threading.Event()
         self.moving = threading.Event()
         self.helpers = []
-        self.answers = {}
         self.ended = set()
-        self.answers_lock = threading.Lock()
-        self.home = tempfile.mkdtemp(prefix='vorlane-tour-')
-        self.processes = []
         self.app = None
         self.api = ''
         self.login = ''
-        self.chat_log = os.path.join(self.home, 'chat.log')
-        self.features = {'signIn': False, 'broadcast': False}
+        self.sign_in_available = False
+        self.broadcast_available = False
         self.phase = 'main'
-        self.env = None
-        self.chat_baseline = 0
+        self.tour_env = {}
+        self.chat_baseline = {}
+        self.routes = {
+            '/plan': lambda body: self.plan(),
+            '/step': self.step,
+            '/shot': lambda body: {'path': self.screenshot(body.get('name', 'tab'))},
+            '/expect': self.expect,
+            '/chrome': lambda body: self.chrome(),
+            '/moving': lambda body: self.moving.set() or {},
+            '/interrupt': lambda body: self.interrupt(),
+            '/done': lambda body: self.done.set() or {},
+        }
 
-    # What this build can do beyond the core: signing in needs the emulator's
-    # account login pages, broadcasting the stand-in chat windows.
-    def detect_features(self):
-        self.features['signIn'] = bool(self.login)
-        self.features['broadcast'] = os.access(os.path.join(self.bin, 'testchat'), os.X_OK) and \
-            os.path.isfile(CHAT_SHORTCUTS)
-
-    def environment(self):
-        env = dict(os.environ)
-        for name, sub in (('XDG_RUNTIME_DIR', 'run'), ('XDG_DATA_HOME', 'data'),
-                          ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache')):
-            path = os.path.join(self.home, sub)
-            os.makedirs(path, mode=0o700, exist_ok=True)
-            env[name] = path
-        return env
-
-    def start_emulator(self, env):
-        emulator = subprocess.Popen([os.path.join(self.bin, 'platform_emulator'), '--demo'],
-                                    stdout=subprocess.PIPE, text=True, env=env)
-        self.processes.append(emulator)
-        line = emulator.stdout.readline().split()
-        hosts = dict(part.split('=', 1) for part in line)
-        self.api = hosts['api']
-        self.login = hosts.get('login', '')
-        log(f'平台模拟器：{self.api}' + (f'，帐号登录页 {self.login}' if self.login else ''))
-
-    # The stand-in chat windows: two QQ group shortcuts in the group folder and
-    # one WeChat chat window already open; what they receive goes to a log.
-    def start_chats(self, env):
-        started = subprocess.run(
-            ['bash', CHAT_SHORTCUTS, '--data-home', env['XDG_DATA_HOME'], '--program',
-             os.path.join(self.bin, 'testchat'), '--log', self.chat_log, '--open-wechat', WECHAT_CHAT,
-             *QQ_GROUPS], env=env, capture_output=True, text=True)
-        if started.returncode != 0:
-            log(f'  没能准备测试聊天窗口：{started.stderr.strip()}')
-            self.features['broadcast'] = False
-            return
-        for pid in started.stdout.split():
-            self.processes.append(_Pid(int(pid)))
-        log(f'测试聊天窗口：QQ 群 {"、".join(QQ_GROUPS)}，微信聊天 {WECHAT_CHAT}')
-
-    def chat_messages(self):
-        try:
-            with open(self.chat_log, encoding='utf-8') as lines:
-                return [json.loads(line) for line in lines if line.strip()]
-        except (OSError, ValueError):
-            return []
-
-    # The titles of the chats that have sent a message, once all of `expected`
-    # have or the windows have had their time.
-    def chats_received(self, expected):
-        deadline = time.time() + CHAT_SETTLE_SECONDS
-        while True:
-            received = {m.get('title') for m in self.chat_messages() if m.get('sent')}
-            if set(expected) <= received or time.time() > deadline:
-                return received
-            time.sleep(0.1)
-
-    def messages_per_chat(self):
-        counts = {}
-        for message in self.chat_messages():
-            if message.get('sent'):
-                counts[message.get('title')] = counts.get(message.get('title'), 0) + 1
-        return counts
-
-    def sent_count(self):
-        return sum(self.messages_per_chat().values())
-
-    # The page started a slow broadcast: once its first delivery reached a
-    # chat window and was answered, the program is killed between two
-    # deliveries and started again, and the new page resumes the run.
-    def interrupt(self):
-        landed = self.until(lambda: self.sent_count() > self.chat_baseline, 40)
-        # The completion call comes some 1.5 s after the QQ window sends;
-        # the next delivery is 20 s away.
-        time.sleep(5)
-        self.app.kill()
-        code = self.app.wait(10)
-        self.step({'name': 'interrupt', 'phase': 'end', 'ok': landed and code == -signal.SIGKILL,
-                   'detail': f'送达 {self.sent_count() - self.chat_baseline} 条后结束程序（{code}）'})
-        self.phase = 'resume'
-        self.start_app()
-        return {}
-
-    def emulator_paths(self):
-        with urllib.request.urlopen(self.api + '/_emulator/requests', timeout=5) as reply:
-            return [seen['path'] for seen in json.load(reply)]
-
-    def serve(self):
-        tour = self
-
-        class Handler(BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def do_POST(self):
-                size = int(self.headers.get('Content-Length') or 0)
-                body = json.loads(self.rfile.read(size) or b'{}')
-                answer = tour.answer_once(self.path, body)
-                data = json.dumps(answer).encode()
-                self.send_response(200)
-                self.send_header('Content-Type', 'application/json')
-                self.send_header('Access-Control-Allow-Origin', '*')
-                self.send_header('Content-Length', str(len(data)))
-                self.end_headers()
-                self.wfile.write(data)
-
-        server = ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        return server
+    def handle(self, path, body):
+        route = self.routes.get(path)
+        return route(body) if route else {'error': 'unknown'}
 
     def plan(self):
         workbook = os.path.join(self.args.skin, 'demo', 'sample-products.xlsx')
         plan = {'query': '普洱茶', 'qq': '12345678', 'workbook': workbook, 'paceMs': int(self.args.pace * 1000),
-                'signIn': self.features['signIn'], 'broadcast': None, 'phase': self.phase}
-        if self.features['broadcast']:
+                'signIn': self.sign_in_available, 'broadcast': None, 'phase': self.phase}
+        if self.broadcast_available:
             plan['broadcast'] = {
                 'targets': [f'qq:{name}' for name in QQ_GROUPS] + [f'wx:{WECHAT_CHAT}'],
                 'template': '{title}\n券后 {price} 元，{coupon}\n{taoToken}\n{shortUrl}',
@@ -247,256 +103,166 @@ class Tour:
             }
         return plan
 
-    # The browser may send a request again when its connection drops; the
-    # repeat waits for and gets the first one's answer.
-    def answer_once(self, path, body):
-        key = (path, body.get('page'), body.get('seq'))
-        if os.environ.get('VORLANE_TOUR_DEBUG'): log(f'  [请求] {path} {body}')
-        with self.answers_lock:
-            first = key not in self.answers
-            if first:
-                self.answers[key] = {'ready': threading.Event(), 'answer': None}
-            slot = self.answers[key]
-        if first:
-            try:
-                slot['answer'] = self.handle(path, body)
-            except Exception as error:  # the page gets an answer whatever happens here
-                log(f'  出错：{path}：{error!r}')
-                slot['answer'] = {'ok': False, 'detail': repr(error)}
-            finally:
-                slot['ready'].set()
-        slot['ready'].wait(120)
-        return slot['answer']
+    def emulator_paths(self):
+        with urllib.request.urlopen(self.api + '/_emulator/requests', timeout=5) as reply:
+            return [seen['path'] for seen in json.load(reply)]
 
-    def handle(self, path, body):
-        if path == '/plan':
-            return self.plan()
-        if path == '/step':
-            return self.step(body)
-        if path == '/shot':
-            return {'path': self.screenshot(body.get('name', 'tab'))}
-        if path == '/expect':
-            return self.expect(body)
-        if path == '/chrome':
-            return self.chrome()
-        if path == '/moving':
-            self.moving.set()
-            return {}
-        if path == '/interrupt':
-            return self.interrupt()
-        if path == '/done':
-            self.done.set()
-            return {}
-        return {'error': 'unknown'}
+    def record(self, name, ok, detail, seconds=0.0):
+        self.steps[name] = {**self.steps.get(name, {}), 'ok': ok, 'detail': detail, 'seconds': seconds}
+        log(f'  {"✓" if ok else "✗"} {verdicts.TITLES.get(name, name)}：{detail}' +
+            (f'（{seconds:.1f} 秒）' if seconds else ''))
 
+    # The page starts and ends each step; the end is judged here too.
     def step(self, body):
         name = body.get('name', '?')
         if body.get('phase') == 'start':
-            self.steps[name] = {'requests': len(self.emulator_paths()), 'started': time.time()}
-            self.chat_baseline = self.sent_count()
-            self.order.append(name)
+            self.steps[name] = {'requests': len(self.emulator_paths()), 'started': time.monotonic()}
+            self.chat_baseline = self.chats.per_chat()
             return {}
         # Whatever a helper was doing for this step is over before the next.
         self.ended.add(name)
         self.wait_for_helpers()
-        record = self.steps.setdefault(name, {'requests': 0, 'started': time.time()})
-        ok = bool(body.get('ok'))
-        detail = str(body.get('detail', ''))
-        seen = self.emulator_paths()[record['requests']:]
-        missing = [p for p in EMULATOR_EVIDENCE.get(name, []) if p not in seen]
-        if ok and missing:
+        started = self.steps.setdefault(name, {'requests': 0, 'started': time.monotonic()})
+        ok, detail = bool(body.get('ok')), str(body.get('detail', ''))
+        missing = verdicts.emulator_evidence(name, self.emulator_paths()[started['requests']:])
+        if missing:
             ok = False
             detail += f'（模拟平台没有收到 {", ".join(missing)}）'
-        if name == 'broadcast' and os.environ.get('VORLANE_TOUR_DEBUG'):
-            shutil.copy(self.chat_log, os.path.join(self.out, 'debug-chat.log'))
-            subprocess.run([os.path.join(self.bin, 'x11shot'), os.path.join(self.out, 'debug-broadcast.png')])
-        if name == 'broadcast':
-            received = self.chats_received(QQ_GROUPS + [WECHAT_CHAT])
-            if ok and any(t not in received for t in QQ_GROUPS):
-                ok = False
-            detail += f'（聊天窗口收到：{"、".join(sorted(received)) or "无"}）'
-            landed = WECHAT_CHAT in received
-            self.steps['broadcast-wechat'] = {
-                'ok': landed, 'seconds': 0,
-                'detail': '已收到' if landed else f'程序报告已送达，但测试聊天窗口 {CHAT_SETTLE_SECONDS} 秒内没有收到'}
-            log(f'  {"✓" if landed else "✗"} {STEP_TITLES["broadcast-wechat"]}：{self.steps["broadcast-wechat"]["detail"]}')
-        if name == 'resume':
-            self.chats_received(QQ_GROUPS + [WECHAT_CHAT])
-            time.sleep(1)
-            counts = self.messages_per_chat()
-            if ok and any(counts.get(t, 0) != 2 for t in QQ_GROUPS + [WECHAT_CHAT]):
-                ok = False
-            detail += '（各聊天窗口共收到：' + '，'.join(f'{t} {counts.get(t, 0)} 条' for t in QQ_GROUPS + [WECHAT_CHAT]) + '）'
-        record.update(ok=ok, detail=detail, seconds=time.time() - record['started'])
-        mark = '✓' if ok else '✗'
-        log(f'  {mark} {STEP_TITLES.get(name, name)}：{detail}（{record["seconds"]:.1f} 秒）')
+        derived = {}
+        if name in verdicts.VERDICTS:
+            ok, detail, derived = verdicts.VERDICTS[name](self, ok, detail)
+        self.record(name, ok, detail, time.monotonic() - started['started'])
+        for other, (other_ok, other_detail) in derived.items():
+            self.record(other, other_ok, other_detail)
         return {}
-
-    def window_geometry(self):
-        try:
-            ids = subprocess.run(['xdotool', 'search', '--pid', str(self.app.pid), '--name', f'^{CAPTION}$'],
-                                 capture_output=True, text=True, timeout=10).stdout.split()
-        except subprocess.TimeoutExpired:
-            ids = []
-        for window in ids:
-            info = subprocess.run(['xwininfo', '-id', window], capture_output=True, text=True).stdout
-            values = {}
-            for line in info.splitlines():
-                line = line.strip()
-                for key, label in (('x', 'Absolute upper-left X:'), ('y', 'Absolute upper-left Y:'),
-                                   ('w', 'Width:'), ('h', 'Height:')):
-                    if line.startswith(label):
-                        values[key] = int(line.split(':')[1])
-                if line.startswith('Map State:'):
-                    values['viewable'] = 'IsViewable' in line
-            if values.get('viewable') and values.get('w', 0) >= 900:
-                return values
-        return None
 
     def screenshot(self, name):
         path = os.path.join(self.out, f'{len(self.shots) + 1:02d}-{name}.png')
-        # Chat windows the broadcast brought forward must not cover the tab.
-        window = self.main_window()
+        # Chat windows the broadcast brought forward must not cover the tab,
+        # nor a tooltip or a hover the page.
+        window = self.desktop.main_window(CAPTION)
         if window:
-            self.activate(window)
-        box = self.window_geometry()
-        command = [os.path.join(self.bin, 'x11shot'), path]
+            self.desktop.activate(window)
+        box = self.desktop.main_box(CAPTION)
         if box:
-            command += [str(box['x']), str(box['y']), str(box['w']), str(box['h'])]
-        if subprocess.run(command).returncode == 0:
+            self.desktop.park_pointer(box)
+        if self.desktop.shot(path, box):
             self.shots.append(path)
             log(f'  截图：{path}')
             return path
         log(f'  没能截图：{name}')
         return ''
 
-    def main_window(self):
-        ids = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(self.app.pid), '--name', f'^{CAPTION}$'],
-                             capture_output=True, text=True).stdout.split()
-        return ids[0] if ids else None
-
-    def states(self, window):
-        return subprocess.run(['xprop', '-id', window, '_NET_WM_STATE'], capture_output=True, text=True).stdout
-
-    def until(self, condition, timeout=5):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if condition():
-                return True
-            time.sleep(0.1)
-        return False
-
-    # Brings a window forward and waits (a little) until the window manager
-    # has done so; "--sync" alone waits for ever on a window already active.
-    def activate(self, window):
-        for command in (['windowactivate', '--sync', window],):
-            try:
-                subprocess.run(['xdotool', *command], capture_output=True, timeout=3)
-            except subprocess.TimeoutExpired:
-                pass
-        time.sleep(0.3)
-
-    def pointer(self, *args):
-        subprocess.run(['xdotool', *map(str, args)])
+    # The page started a slow broadcast and saw its first delivery land: the
+    # program is killed between two deliveries and started again, and the
+    # new page resumes the run.
+    def interrupt(self):
+        landed = until(lambda: self.chats.total() > sum(self.chat_baseline.values()), 40)
+        self.app.kill()
+        code = self.app.wait(10)
+        self.record('interrupt', landed and code == -signal.SIGKILL,
+                    f'送达 {self.chats.total() - sum(self.chat_baseline.values())} 条后结束程序（{code}）',
+                    time.monotonic() - self.steps['interrupt']['started'])
+        self.phase = 'resume'
+        self.start_app()
+        return {}
 
     # The title bar drawn by the page, worked with the real pointer: drag,
     # double-click to maximise and again to restore, the minimise button.
     def chrome(self):
-        window = self.main_window()
+        desk = self.desktop
+        window = desk.main_window(CAPTION)
         if not window:
             return {'ok': False, 'detail': '没有找到主窗口'}
-        self.activate(window)
-        start = self.window_geometry()
-        x, y = start['x'] + 400, start['y'] + 18
+        desk.activate(window)
+        start = desk.main_box(CAPTION)
+        x, y = start['x'] + 400, start['y'] + TITLE_BAR_MIDDLE
         problems = []
-        # As a hand drags: press, a first small move (the page starts the
-        # window manager's move on it), a moment for the window manager to
-        # take the pointer, then the glide and the release.
-        self.pointer('mousemove', x, y)
-        self.pointer('mousedown', 1)
-        time.sleep(0.3)
-        self.pointer('mousemove', x - 5, y)
+        # As a hand drags: press, a first small move (the page hands the drag
+        # to the window manager on it), then a glide the window follows.
+        desk.pointer('mousemove', x, y)
+        desk.pointer('mousedown', 1)
+        desk.pointer('mousemove', x - 5, y)
         # A slow page could hand the drag over after the button was up, and
         # the window manager would then hold the pointer in a move.
         if not self.moving.wait(10):
             problems.append('页面没有开始拖动')
-        time.sleep(0.6)
         for step in range(1, 11):
-            self.pointer('mousemove', x - 10 * step, y + 5 * step)
-            time.sleep(0.05)
-        time.sleep(0.3)
-        self.pointer('mouseup', 1)
-        if not self.until(lambda: self.window_geometry()['x'] == start['x'] - 100):
-            problems.append(f'拖动后位置 {self.window_geometry()}')
-        moved = self.window_geometry()
-        time.sleep(0.6)
-        mx, my = moved['x'] + 400, moved['y'] + 18
-        self.pointer('mousemove', mx, my)
-        self.pointer('click', '--repeat', 2, '--delay', 200, 1)
-        if not self.until(lambda: 'MAXIMIZED_VERT' in self.states(window)):
+            # The window manager takes the pointer a moment after the page
+            # asked: a move it has not seen yet is made again (by way of a
+            # pixel beside, so that the pointer does move).
+            to_x, to_y = x - 10 * step, y + 5 * step
+            until(lambda: desk.pointer('mousemove', to_x + 1, to_y) or desk.pointer('mousemove', to_x, to_y) or
+                  (desk.main_box(CAPTION) or {}).get('x') == start['x'] - 10 * step, 3)
+        desk.pointer('mouseup', 1)
+        if not until(lambda: (desk.main_box(CAPTION) or {}).get('x') == start['x'] - 100):
+            problems.append(f'拖动后位置 {desk.main_box(CAPTION)}')
+        moved = desk.main_box(CAPTION) or start
+        # The release that ended the drag is no first click of a double click.
+        desk.past_double_click()
+        desk.pointer('mousemove', moved['x'] + 400, moved['y'] + TITLE_BAR_MIDDLE)
+        desk.pointer('click', '--repeat', 2, '--delay', 200, 1)
+        if not until(lambda: 'MAXIMIZED_VERT' in desk.states(window) and
+                     (desk.main_box(CAPTION) or {}).get('w', 0) > moved['w']):
             problems.append('双击标题栏没有最大化')
-        time.sleep(0.8)
-        self.pointer('mousemove', 400, 18)
-        self.pointer('click', '--repeat', 2, '--delay', 200, 1)
-        if not self.until(lambda: 'MAXIMIZED_VERT' not in self.states(window)):
+        desk.past_double_click()
+        desk.pointer('mousemove', 400, TITLE_BAR_MIDDLE)
+        desk.pointer('click', '--repeat', 2, '--delay', 200, 1)
+        if not until(lambda: 'MAXIMIZED_VERT' not in desk.states(window) and
+                     (desk.main_box(CAPTION) or {}).get('w') == moved['w']):
             problems.append('再次双击没有还原')
-        time.sleep(0.8)
-        box = self.window_geometry()
-        # The minimise button is the third from the right, 46 pixels each.
-        self.pointer('mousemove', box['x'] + box['w'] - 1 - 46 * 2 - 23, box['y'] + 18)
-        self.pointer('click', 1)
-        if not self.until(lambda: 'HIDDEN' in self.states(window)):
+        desk.past_double_click()
+        box = desk.main_box(CAPTION) or moved
+        desk.pointer('mousemove', box['x'] + box['w'] - 1 - BUTTON_WIDTH * 2 - BUTTON_WIDTH // 2, box['y'] + TITLE_BAR_MIDDLE)
+        desk.pointer('click', 1)
+        if not until(lambda: 'HIDDEN' in desk.states(window)):
             problems.append('最小化按钮没有把窗口最小化')
-        subprocess.run(['xdotool', 'windowactivate', window], capture_output=True)
-        if not self.until(lambda: 'HIDDEN' not in self.states(window) and self.window_geometry()):
+        desk.activate(window)
+        if not until(lambda: 'HIDDEN' not in desk.states(window) and desk.main_box(CAPTION)):
             problems.append('最小化后没能恢复窗口')
-        time.sleep(0.5)
+        # The pointer leaves the button, or its tooltip stays on the tabs.
+        desk.park_pointer(desk.main_box(CAPTION) or box)
         return {'ok': not problems, 'detail': '；'.join(problems) or '都正常'}
 
     # The page is about to open a window outside itself and will wait for it.
     def expect(self, body):
-        kind = body.get('window')
-        if kind == 'open':
-            helper = threading.Thread(target=self.choose_file, args=(body.get('path', ''),), daemon=True)
-        elif kind == 'login':
-            helper = threading.Thread(target=self.sign_in, daemon=True)
-        else:
+        helpers = {'open': lambda: self.choose_file(body.get('path', '')), 'login': self.sign_in}
+        work = helpers.get(body.get('window'))
+        if not work:
             return {'error': 'unknown window'}
+        helper = threading.Thread(target=work, daemon=True)
         self.helpers.append(helper)
         helper.start()
         return {}
 
-    def find_window(self, title, timeout):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(self.app.pid),
-                                    '--name', title], capture_output=True, text=True).stdout.split()
-            if found:
-                return found[0]
-            time.sleep(0.2)
-        return None
+    def wait_for_helpers(self):
+        for helper in self.helpers:
+            helper.join(60)
+        self.helpers = [h for h in self.helpers if h.is_alive()]
 
     # Keys go to whatever window is active: type only while the one titled
     # `title` is.
-    def type_into(self, title, text, check_focus=True):
+    def type_into(self, title, text):
         for at in range(0, len(text), 8):
-            if not check_focus:
-                # The modal dialog holds the keys while its parent stays the
-                # active window: type only while the dialog is there.
-                if 'import' in self.ended or not self.find_window(f'^{title}$', 0.1):
-                    return False
-                subprocess.run(['xdotool', 'type', '--delay', '40', text[at:at + 8]])
-                continue
-            active = subprocess.run(['xdotool', 'getwindowfocus', 'getwindowname'],
-                                    capture_output=True, text=True).stdout.strip()
+            active = self.desktop.active_name()
             if active != title:
                 log(f'  （当前窗口是「{active}」，不是「{title}」，先不输入）')
                 return False
-            subprocess.run(['xdotool', 'type', '--delay', '40', text[at:at + 8]])
+            self.desktop.type(text[at:at + 8])
+        return True
+
+    # The modal dialog holds the keys while its parent stays the active
+    # window: type only while the dialog is there.
+    def type_into_dialog(self, text):
+        for at in range(0, len(text), 8):
+            if 'import' in self.ended or not self.desktop.windows(f'^{OPEN_CAPTION}$'):
+                return False
+            self.desktop.type(text[at:at + 8])
         return True
 
     def choose_file(self, path):
-        window = self.find_window('^打开$', 20)
+        desk = self.desktop
+        window = desk.find_window(f'^{OPEN_CAPTION}$', 20)
         if not window:
             log('  没有等到文件对话框')
             return
@@ -504,164 +270,112 @@ class Tour:
         # type the first character, let it settle, then the rest; try again
         # if the dialog is still there.
         for _ in range(3):
-            time.sleep(0.8)
-            window = self.find_window('^打开$', 2) or window
-            self.activate(window)
-            subprocess.run(['xdotool', 'key', '--clearmodifiers', 'ctrl+l'])
-            time.sleep(0.5)
-            subprocess.run(['xdotool', 'key', 'ctrl+a'])
-            if self.type_into('打开', '/', check_focus=False):
-                time.sleep(0.8)
-                if self.type_into('打开', path[1:], check_focus=False):
-                    time.sleep(0.8)
-                    subprocess.run(['xdotool', 'key', 'Return'])
-            if os.environ.get('VORLANE_TOUR_DEBUG'):
-                subprocess.run([os.path.join(self.bin, 'x11shot'), os.path.join(self.out, 'debug-dialog.png')])
+            window = desk.find_window(f'^{OPEN_CAPTION}$', 2) or window
+            desk.activate(window)
+            time.sleep(DIALOG_SETTLE_SECONDS)
+            desk.key('ctrl+l')
+            time.sleep(DIALOG_SETTLE_SECONDS)
+            desk.key('ctrl+a')
+            if self.type_into_dialog('/'):
+                time.sleep(DIALOG_SETTLE_SECONDS)
+                if self.type_into_dialog(path[1:]):
+                    time.sleep(DIALOG_SETTLE_SECONDS)
+                    desk.key('Return')
             # The page goes on (and ends its step) once the dialog has closed.
-            if self.until(lambda: 'import' in self.ended, 10):
+            if until(lambda: 'import' in self.ended, 10):
                 return
             log('  文件对话框还开着，再试一次')
         log('  没能在文件对话框里选中示例商品表')
 
-    def wait_for_helpers(self):
-        for helper in self.helpers:
-            helper.join(60)
-        self.helpers = [h for h in self.helpers if h.is_alive()]
-
     # The real login window shows the emulator's sign-in form; any account
     # and password sign in.
     def sign_in(self):
-        window = self.find_window('^淘宝帐号登陆$', 20)
+        window = self.desktop.find_window(f'^{LOGIN_CAPTION}$', 20)
         if not window:
             log('  没有等到登录窗口')
             return
-        time.sleep(2)
-        self.activate(window)
-        time.sleep(0.5)
-        if self.type_into('淘宝帐号登陆', 'demo_publisher'):
-            subprocess.run(['xdotool', 'key', 'Tab'])
-            if self.type_into('淘宝帐号登陆', 'demo-password'):
-                subprocess.run(['xdotool', 'key', 'Return'])
+        time.sleep(LOGIN_PAGE_SECONDS)
+        self.desktop.activate(window)
+        if self.type_into(LOGIN_CAPTION, 'demo_publisher'):
+            self.desktop.key('Tab')
+            if self.type_into(LOGIN_CAPTION, 'demo-password'):
+                self.desktop.key('Return')
+
+    def start_app(self):
+        self.app = self.processes.app(self.tour_env, self.app_log)
+        self.desktop.follow(self.app.pid)
+
+    # The close button of the page's title bar ends the program, cleanly.
+    def close_from_page(self):
+        started = time.monotonic()
+        box = self.desktop.main_box(CAPTION)
+        if box:
+            self.desktop.pointer('mousemove', box['x'] + box['w'] - 1 - BUTTON_WIDTH // 2, box['y'] + TITLE_BAR_MIDDLE)
+            self.desktop.pointer('click', 1)
+        try:
+            code = self.app.wait(15)
+            ok, detail = code == 0, f'程序已退出，退出码 {code}'
+        except subprocess.TimeoutExpired:
+            ok, detail = False, '点了关闭，程序 15 秒内没有退出'
+        self.record('close', ok, detail, time.monotonic() - started)
 
     def run(self):
         os.makedirs(self.out, exist_ok=True)
         for old in os.listdir(self.out):
             if old.endswith('.png'):
                 os.remove(os.path.join(self.out, old))
-        env = self.environment()
-        self.start_emulator(env)
-        self.detect_features()
-        if self.features['broadcast']:
-            self.start_chats(env)
-        server = self.serve()
-        env.update(VORLANE_API_URL=self.api, VORLANE_HOME_URL=self.api, VORLANE_LOGIN_URL=self.login or self.api,
-                   GSETTINGS_BACKEND='memory', VORLANE_SITE_URL='', VORLANE_TOUR=f'http://127.0.0.1:{server.server_port}')
+        hosts = self.processes.emulator()
+        self.api, self.login = hosts['api'], hosts.get('login', '')
+        log(f'平台模拟器：{self.api}' + (f'，帐号登录页 {self.login}' if self.login else ''))
+        # What this build can do beyond the core: signing in needs the
+        # emulator's account login pages, broadcasting the stand-in chats.
+        self.sign_in_available = bool(self.login)
+        self.broadcast_available = self.processes.can_chat()
+        if self.broadcast_available:
+            problem = self.processes.chats(QQ_GROUPS, WECHAT_CHAT, self.chats.path)
+            if problem:
+                log(f'  没能准备测试聊天窗口：{problem}')
+                self.broadcast_available = False
+            else:
+                log(f'测试聊天窗口：QQ 群 {"、".join(QQ_GROUPS)}，微信聊天 {WECHAT_CHAT}')
+        server = loopback.serve(self.handle, log)
+        self.tour_env = {'VORLANE_API_URL': self.api, 'VORLANE_HOME_URL': self.api,
+                         'VORLANE_LOGIN_URL': self.login or self.api, 'VORLANE_SITE_URL': '',
+                         'VORLANE_TOUR': f'http://127.0.0.1:{server.server_port}'}
         log(f'启动禾风淘客助手（{self.bin}/Vorlane），演示开始：')
         # The program's own messages (and GTK's) go to a log beside the shots.
         self.app_log = open(os.path.join(self.out, 'vorlane.log'), 'w')
-        self.env = env
         self.start_app()
         finished = self.done.wait(self.args.timeout)
         if not finished:
             log(f'  ✗ 演示没有在 {self.args.timeout} 秒内走完')
         else:
             self.close_from_page()
-        return self.report(finished)
-
-    def start_app(self):
-        self.app = subprocess.Popen([os.path.join(self.bin, 'Vorlane')], env=self.env,
-                                    stdout=self.app_log, stderr=subprocess.STDOUT)
-        self.processes.append(self.app)
-
-    # The close button of the page's title bar ends the program, cleanly.
-    def close_from_page(self):
-        self.step({'name': 'close', 'phase': 'start'})
-        box = self.window_geometry()
-        if box:
-            self.pointer('mousemove', box['x'] + box['w'] - 1 - 23, box['y'] + 18)
-            self.pointer('click', 1)
-        try:
-            code = self.app.wait(15)
-            ok = code == 0
-            detail = f'程序已退出，退出码 {code}'
-        except subprocess.TimeoutExpired:
-            ok, detail = False, '点了关闭，程序 15 秒内没有退出'
-        self.step({'name': 'close', 'phase': 'end', 'ok': ok, 'detail': detail})
-
-    # The program's own store after it closed: the broadcast's deliveries
-    # and the plan's skips, read with SQLite itself.
-    def check_delivery_log(self):
-        path = os.path.join(self.home, 'data', 'Vorlane', 'vorlane.db')
-        try:
-            with sqlite3.connect(f'file:{path}?mode=ro', uri=True) as db:
-                rows = db.execute('SELECT target_kind, target_name, outcome, reason FROM deliveries ORDER BY id').fetchall()
-        except sqlite3.Error as error:
-            self.steps['delivery-log'] = {'ok': False, 'detail': f'读不了 {path}：{error}'}
-            return
-        targets = sorted([('qq', name) for name in QQ_GROUPS] + [('wx', WECHAT_CHAT)])
-        sent = sorted((kind, name) for kind, name, outcome, _ in rows if outcome == 'sent')
-        skipped = sorted((kind, name) for kind, name, outcome, reason in rows if outcome == 'skipped' and reason == 'duplicate')
-        # The first broadcast and the interrupted one: each target twice;
-        # the plan: each target skipped.
-        ok = sent == sorted(targets * 2) and skipped == targets and len(rows) == 3 * len(targets)
-        detail = '，'.join(f'{kind}「{name}」{outcome}{f"（{reason}）" if reason else ""}' for kind, name, outcome, reason in rows)
-        self.steps['delivery-log'] = {'ok': ok, 'detail': detail or '没有记录'}
-        log(f'  {"✓" if ok else "✗"} {STEP_TITLES["delivery-log"]}：{detail or "没有记录"}')
-
-    def report(self, finished):
-        if self.features['broadcast'] and self.app and self.app.poll() is not None:
-            self.check_delivery_log()
-        planned = ['bridge'] + (['sign-in'] if self.features['signIn'] else []) + \
-                  ['window', 'ad-zone', 'search', 'link', 'import', 'report'] + \
-                  (['broadcast', 'broadcast-wechat', 'plan', 'interrupt', 'resume'] if self.features['broadcast'] else []) + ['close'] + \
-                  (['delivery-log'] if self.features['broadcast'] else [])
-        skipped = [name for name in ('sign-in', 'broadcast') if name not in planned]
-        log('')
-        log('演示结果：')
-        all_ok = finished
-        for name in planned:
-            record = self.steps.get(name)
-            ok = bool(record and record.get('ok'))
-            known = name in KNOWN_ISSUES and not ok
-            all_ok = all_ok and (ok or known)
-            log(f'  {"✓" if ok else "✗"} {STEP_TITLES[name]}' + ('' if record else '（没有运行）') +
-                ('（已知问题，不计入结果）' if known else ''))
-        for name in skipped:
-            log(f'  - {STEP_TITLES[name]}：skipped: not available（本次构建还没有这一步需要的部分）')
-        log(f'程序日志：{self.app_log.name}')
-        log('截图：')
-        for path in self.shots:
-            log(f'  {path}')
-        known = [n for n in planned if n in KNOWN_ISSUES and not (self.steps.get(n) or {}).get('ok')]
-        log('演示' + ('全部完成' if all_ok else '没有全部完成') + ('（已知问题见上）。' if known else '。'))
-        return 0 if all_ok and len(self.shots) >= (7 if self.features['broadcast'] else 6) else 1
-
-    def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.broadcast_available and self.app.poll() is not None:
+            self.record('delivery-log', *verdicts.delivery_log(self.processes.store_path()))
+        planned = verdicts.planned_steps(self.sign_in_available, self.broadcast_available)
+        all_ok = report.summary(log, planned, self.steps, finished=finished,
+                                not_available=[n for n in ('sign-in', 'broadcast') if n not in planned],
+                                app_log=self.app_log.name, shots=self.shots)
+        return 0 if all_ok and len(self.shots) >= (7 if self.broadcast_available else 6) else 1
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument('--bin', required=True)
-    parser.add_argument('--out', default=None)
-    parser.add_argument('--skin', default=None)
+    parser.add_argument('--bin', required=True, help='the folder of the programs')
+    parser.add_argument('--out', default=None, help='where the screenshots and the log go')
+    parser.add_argument('--skin', default=None, help='the page bundle (default: BIN/skin)')
     parser.add_argument('--timeout', type=int, default=240)
     parser.add_argument('--pace', type=float, default=0, help='seconds to pause between steps, to watch them')
     args = parser.parse_args()
     args.out = args.out or os.path.join(args.bin, '..', 'tour')
     args.skin = os.path.abspath(args.skin or os.path.join(args.bin, 'skin'))
+    sys.dont_write_bytecode = True
     tour = Tour(args)
     try:
         status = tour.run()
     finally:
-        tour.stop()
+        tour.processes.stop()
     sys.exit(status)
 
 

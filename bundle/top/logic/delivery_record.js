@@ -1,4 +1,5 @@
 // What the delivery log keeps of one queue entry. No DOM here.
+import { dateTimeText } from './time.js';
 
 // A short fingerprint of the message sent (FNV-1a over its UTF-16 units):
 // enough to tell messages apart in the log without keeping their text.
@@ -22,14 +23,22 @@ export function storeOutcome(entry) {
   }
 }
 
+// A broadcast's name, told apart from others started the same minute: the
+// second it started and what it sends.
+export function campaignName(items, now = new Date()) {
+  const first = String(items[0]?.title ?? '').trim();
+  const shown = first.length > 16 ? `${first.slice(0, 16)}…` : first;
+  const what = !shown ? `${items.length} 件商品` : items.length > 1 ? `${shown} 等 ${items.length} 件` : shown;
+  return `群发 ${dateTimeText(now)} · ${what}`;
+}
+
 // The campaign the store keeps for one broadcast.
 // It keeps each item's template fields, so that a scheduled or resumed run
 // builds the same messages later.
 export function campaignOf(items, targets, template, { pacing = {}, schedule = { kind: 'manual' }, name = '', now = new Date() } = {}) {
-  const two = n => String(n).padStart(2, '0');
   const kept = ['title', 'price', 'coupon', 'commission', 'taoToken', 'shortUrl', 'pic', 'url'];
   return {
-    name: name || `群发 ${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())} ${two(now.getHours())}:${two(now.getMinutes())}`,
+    name: name || campaignName(items, now),
     template,
     items: items.map(item => ({ id: String(item.id), ...Object.fromEntries(kept.map(field => [field, String(item[field] ?? '')])) })),
     targets: targets.map(target => ({ kind: target.kind, name: target.name })),

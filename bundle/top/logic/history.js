@@ -1,5 +1,6 @@
 // The delivery history: the store's query for a day, outcome words, and the
 // CSV export. No DOM here: tested under Node.
+import { dateTimeText } from './time.js';
 
 export const OUTCOMES = [
   { value: 'sent', label: '已发送' },
@@ -46,11 +47,9 @@ export function historyQuery({ day = '', target = '', outcome = '', campaign = '
   return query;
 }
 
+// Unix seconds as "2026-12-13 09:05:07".
 export function localTimeText(seconds) {
-  const date = new Date(seconds * 1000);
-  const two = n => String(n).padStart(2, '0');
-  return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ` +
-    `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+  return dateTimeText(seconds * 1000);
 }
 
 // One CSV field: quoted when it holds a separator, a quote or a line break.
@@ -62,11 +61,35 @@ export function csvField(value) {
   return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
 
-const HEADER = ['时间', '群发任务', '类型', '群或聊天', '商品ID', '结果', '原因', '消息摘要'];
+// The title of each item a campaign sent, by campaign and item id, from the
+// store's campaigns (each keeps its items' template fields).
+export function itemTitles(campaigns) {
+  const titles = new Map();
+  for (const campaign of Array.isArray(campaigns) ? campaigns : [])
+    for (const item of Array.isArray(campaign?.items) ? campaign.items : [])
+      if (item?.title) titles.set(`${campaign.id}:${item.id}`, String(item.title));
+  return titles;
+}
+
+// What a row shows for its item: the title, or the id when the campaign is
+// gone (deleted plans keep their log).
+export function itemText(row, titles) {
+  return titles.get(`${row.campaign}:${row.item}`) ?? `商品 ${row.item}`;
+}
+
+// The campaigns' names as the history shows them: a name that two
+// campaigns share (both started the same minute) gets its number.
+export function campaignLabels(counts) {
+  const seen = new Map();
+  for (const c of counts) seen.set(c.name, (seen.get(c.name) ?? 0) + 1);
+  return Object.fromEntries(counts.map(c => [c.campaign, seen.get(c.name) > 1 ? `${c.name}（#${c.campaign}）` : c.name]));
+}
+
+const HEADER = ['时间', '群发任务', '类型', '群或聊天', '商品ID', '商品', '结果', '原因', '消息摘要'];
 
 // UTF-8 with a byte-order mark and CRLF lines, so spreadsheet programs open
 // the Chinese text correctly.
-export function historyCsv(rows, campaignNames = {}) {
+export function historyCsv(rows, campaignNames = {}, titles = new Map()) {
   const lines = [HEADER.map(csvField).join(',')];
   for (const row of rows)
     lines.push([
@@ -75,6 +98,7 @@ export function historyCsv(rows, campaignNames = {}) {
       row.kind === 'wx' ? '微信' : 'QQ',
       row.target,
       row.item,
+      titles.get(`${row.campaign}:${row.item}`) ?? '',
       outcomeLabel(row.outcome),
       reasonLabel(row.reason),
       row.digest,

@@ -113,6 +113,14 @@ class Reader {
 export function parseNameList(text) {
   const trimmed = String(text ?? '').trim();
   if (!trimmed.startsWith('[') || !trimmed.endsWith(']')) return null;
+  // Most lists are JSON, which the engine reads many times faster (a group
+  // folder may hold 10,000 names); JSON strings mean the same as literal ones.
+  try {
+    const list = JSON.parse(trimmed);
+    if (Array.isArray(list) && list.every(name => typeof name === 'string')) return list;
+  } catch {
+    // not JSON: read as a literal below
+  }
   try {
     const list = parseLiteral(trimmed);
     if (Array.isArray(list) && list.every(name => typeof name === 'string')) return list;

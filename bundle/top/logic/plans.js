@@ -2,14 +2,7 @@
 // times the user types, which plans are due, and how a resumed run's earlier
 // deliveries read. No DOM here.
 
-const two = n => String(n).padStart(2, '0');
-
-// Unix seconds as local "12-14 09:00" (with the year when it is not this one).
-export function clockText(seconds, now = new Date()) {
-  const at = new Date(seconds * 1000);
-  const day = `${two(at.getMonth() + 1)}-${two(at.getDate())} ${two(at.getHours())}:${two(at.getMinutes())}`;
-  return at.getFullYear() === now.getFullYear() ? day : `${at.getFullYear()}-${day}`;
-}
+import { clockText, two } from './time.js';
 
 // "9:00, 20:30" → ["09:00", "20:30"], or null when a time does not read;
 // the times sorted, each once.

@@ -1,13 +1,34 @@
 // The report answer: {"countMap":{...},"datas":[...]}, the empty text when the
 // platform said no, or an outcome code.
 import { readReply } from './outcome.js';
+import { monthDay } from './time.js';
 
+// The periods the program reports on, by the number it is asked with, and
+// the first day of each counted back from today: the platform's periods
+// 7 and 15 begin eight and sixteen days back. All end yesterday.
 export const PERIODS = [
-  { days: 1, label: '昨天' },
-  { days: 7, label: '近 7 天' },
-  { days: 15, label: '近 15 天' },
-  { days: 30, label: '近 30 天' },
+  { days: 1, back: 1 },
+  { days: 7, back: 8 },
+  { days: 15, back: 16 },
+  { days: 30, back: 30 },
 ];
+
+// The local days a period covers, today being `now`'s date:
+// { from, to, count } with from and to as Dates at midnight.
+export function periodRange(days, now = new Date()) {
+  const period = PERIODS.find(p => p.days === days);
+  if (!period) return null;
+  const day = back => new Date(now.getFullYear(), now.getMonth(), now.getDate() - back);
+  return { from: day(period.back), to: day(1), count: period.back };
+}
+
+// "12-05 至 12-12，8 天", so that totals are read over the days they cover.
+export function periodLabel(days, now = new Date()) {
+  const range = periodRange(days, now);
+  if (!range) return '';
+  if (range.count === 1) return `昨天 ${monthDay(range.to)}，1 天`;
+  return `${monthDay(range.from)} 至 ${monthDay(range.to)}，${range.count} 天`;
+}
 
 const number = value => (Number.isFinite(Number(value)) ? Number(value) : 0);
 

@@ -5,7 +5,7 @@ import { explainTkStatus, explainLogin, readPid } from '../logic/outcome.js';
 
 let ctx;
 const el = {};
-export const state = { status: null, pid: '' };
+const state = { status: null, pid: '' };
 
 export function mount(root, context) {
   ctx = context;

@@ -5,6 +5,7 @@
 // history (记录) shows what was sent where and a run cut short can resume.
 import { storeAvailable, storeCall } from './store.js';
 import { campaignOf, digestOf, storeOutcome } from '../logic/delivery_record.js';
+import { waitBefore } from '../logic/pacing.js';
 
 // The guard's answer for a skipped entry, as the queue logs it.
 const DUPLICATE = { skip: 'duplicate', title: '重复保护：这件商品不久前已发到这里', next: '要再发一次，请勾选「忽略重复保护」后重新开始。' };
@@ -27,12 +28,12 @@ export function openLog(campaignId, { resume = false, force = false, pacing = nu
   let run = progress?.run ?? null;
   return {
     progress,
-    // Milliseconds to wait before the entry.
+    // Milliseconds to wait before the entry, as the store decides: by the
+    // campaign's pacing, or by this run's for a campaign it could not keep.
     slot(entry, { first }) {
-      // Without the store the gap is still kept, drawn here.
-      if (run === null) return first || !pacing ? 0 : (pacing.minGap + Math.random() * (pacing.maxGap - pacing.minGap)) * 1000;
-      const answer = storeCall('nextSlot', { campaign: campaignId, first });
-      return Number.isInteger(answer.wait) ? Math.max(answer.wait, 0) * 1000 : 0;
+      const answer = run !== null ? storeCall('nextSlot', { campaign: campaignId, first })
+        : pacing ? storeCall('nextSlot', { pacing, first }) : null;
+      return waitBefore(answer, pacing, first);
     },
     // Recorded just before its keys go out; the store's guard may skip it.
     admit(entry) {

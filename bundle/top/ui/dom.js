@@ -99,8 +99,3 @@ export function copyText(text) {
   }
   return copied;
 }
-
-export function time() {
-  const now = new Date();
-  return [now.getHours(), now.getMinutes(), now.getSeconds()].map(n => String(n).padStart(2, '0')).join(':');
-}

@@ -2,10 +2,10 @@
 // store: filters by day, group and outcome, counts per campaign, CSV export.
 import { h, replace, emptyState, nextPaint } from './dom.js';
 import { storeAvailable, storeCall } from './store.js';
-import { OUTCOMES, historyCsv, historyQuery, localTimeText, outcomeLabel, reasonLabel, targetsOf } from '../logic/history.js';
+import { OUTCOMES, campaignLabels, historyCsv, historyQuery, itemText, itemTitles, localTimeText, outcomeLabel, reasonLabel, targetsOf } from '../logic/history.js';
 
 const el = {};
-export const state = { rows: [], counts: [], filter: { day: '', target: '', outcome: '', campaign: '' } };
+const state = { rows: [], counts: [], titles: new Map(), filter: { day: '', target: '', outcome: '', campaign: '' } };
 
 export function mount(root) {
   el.day = h('input', { type: 'date', id: 'history-day', onchange: () => setFilter('day', el.day.value) });
@@ -48,6 +48,7 @@ export async function load() {
   const rows = storeCall('history', historyQuery(state.filter));
   state.counts = Array.isArray(counts) ? counts : [];
   state.rows = Array.isArray(rows) ? rows : [];
+  state.titles = itemTitles(storeCall('campaigns'));
   renderTargets();
   renderCounts();
   renderRows(rows.error);
@@ -63,10 +64,11 @@ function renderTargets() {
 
 function renderCounts() {
   if (!state.counts.length) return replace(el.counts);
+  const names = campaignLabels(state.counts);
   replace(el.counts, h('div', { class: 'table-wrap', style: { marginBottom: '14px' } }, h('table', {},
     h('thead', {}, h('tr', {}, ['群发任务', '已发送', '失败', '已跳过', '未确认'].map(t => h('th', {}, t)))),
     h('tbody', {}, state.counts.map(c => h('tr', {},
-      h('td', {}, c.name), h('td', {}, c.sent), h('td', {}, c.failed), h('td', {}, c.skipped), h('td', {}, c.started)))))));
+      h('td', {}, names[c.campaign]), h('td', {}, c.sent), h('td', {}, c.failed), h('td', {}, c.skipped), h('td', {}, c.started)))))));
 }
 
 function renderRows(error) {
@@ -75,18 +77,17 @@ function renderRows(error) {
   if (!state.rows.length)
     return replace(el.table, emptyState({ art: 'send', title: '还没有记录', text: '在「群发」里发出消息后，每一次发送都会记在这里。' }));
   replace(el.table, h('div', { class: 'table-wrap' }, h('table', { id: 'history-rows' },
-    h('thead', {}, h('tr', {}, ['时间', '群或聊天', '商品ID', '结果', '原因'].map(t => h('th', {}, t)))),
+    h('thead', {}, h('tr', {}, ['时间', '群或聊天', '商品', '结果', '原因'].map(t => h('th', {}, t)))),
     h('tbody', {}, state.rows.map(row => h('tr', { 'data-outcome': row.outcome },
       h('td', {}, localTimeText(row.at)),
       h('td', {}, `${row.kind === 'wx' ? '微信' : 'QQ'} · ${row.target}`),
-      h('td', {}, row.item),
+      h('td', { title: `商品ID ${row.item}` }, itemText(row, state.titles)),
       h('td', {}, outcomeLabel(row.outcome)),
       h('td', {}, reasonLabel(row.reason))))))));
 }
 
 function exportCsv() {
-  const names = Object.fromEntries(state.counts.map(c => [c.campaign, c.name]));
-  const blob = new Blob([historyCsv(state.rows, names)], { type: 'text/csv;charset=utf-8' });
+  const blob = new Blob([historyCsv(state.rows, campaignLabels(state.counts), state.titles)], { type: 'text/csv;charset=utf-8' });
   const link = h('a', { href: URL.createObjectURL(blob), download: `群发记录-${state.filter.day || '全部'}.csv` });
   document.body.append(link);
   link.click();

@@ -11,7 +11,7 @@ const SHOWN_ROWS = 500;
 
 let ctx;
 const el = {};
-export const state = { products: [], selected: new Set(), rows: 0 };
+const state = { products: [], selected: new Set(), rows: 0 };
 
 export function mount(root, context) {
   ctx = context;

@@ -4,7 +4,8 @@
 import { h, replace, toast } from './dom.js';
 import { storeAvailable, storeCall } from './store.js';
 import { saveCampaign, estimateFor } from './delivery_log.js';
-import { clockText, describePacing, describeSchedule, takeDue, parseDailyTimes, resumeSummary, soonestRun } from '../logic/plans.js';
+import { describePacing, describeSchedule, takeDue, parseDailyTimes, resumeSummary, soonestRun } from '../logic/plans.js';
+import { clockText } from '../logic/time.js';
 
 // Timers are re-armed at least this often, so a clock change or a suspended
 // machine delays a plan by no more than this.

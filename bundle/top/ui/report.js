@@ -1,33 +1,39 @@
 // 报表: clicks, orders and estimated income over a period, with a per-day chart.
 import { call } from './bridge.js';
 import { h, replace, problemBox, working, emptyState, nextPaint } from './dom.js';
-import { PERIODS, readReport, chartBars } from '../logic/report.js';
+import { PERIODS, periodLabel, readReport, chartBars } from '../logic/report.js';
 
 let ctx;
 const el = {};
-export const state = { days: 0, report: null };
 const SVG = 'http://www.w3.org/2000/svg';
 
 export function mount(root, context) {
   ctx = context;
   el.periods = h('div', { class: 'segmented', id: 'report-periods' },
-    PERIODS.map(period => h('button', { type: 'button', 'data-days': period.days, onclick: () => load(period.days) }, period.label)));
+    PERIODS.map(period => h('button', { type: 'button', 'data-days': period.days, onclick: () => load(period.days) })));
+  labelPeriods();
   el.body = h('div');
   replace(root,
     h('h1', {}, '报表'),
     h('p', { class: 'lead' }, '推广站点「禾风淘客联盟」的点击、付款笔数和预估收入（来自淘宝联盟的媒体报表）。'),
     h('div', { class: 'row', style: { marginBottom: '14px' } }, el.periods),
     el.body);
-  replace(el.body, emptyState({ art: 'chart', title: '选择一个时间段', text: '点上方的「昨天」「近 7 天」等查看报表；报表统计到昨天为止。', action: { label: '查看近 7 天', run: () => load(7) } }));
+  replace(el.body, emptyState({ art: 'chart', title: '选择一个时间段', text: '点上方的日期段查看报表；报表统计到昨天为止。', action: { label: `查看 ${periodLabel(7)}`, run: () => load(7) } }));
+}
+
+// The dates move on at midnight.
+export function shown() { labelPeriods(); }
+
+function labelPeriods() {
+  for (const button of el.periods.children) button.textContent = periodLabel(Number(button.dataset.days));
 }
 
 export async function load(days) {
-  state.days = days;
+  labelPeriods();
   for (const button of el.periods.children) button.classList.toggle('active', Number(button.dataset.days) === days);
   replace(el.body, h('div', { class: 'card' }, working('正在获取报表…')));
   await nextPaint();
   const report = readReport(call('hGetRpt', days));
-  state.report = report;
   if (!report.ok) {
     replace(el.body, problemBox(report, {
       login: { label: '去登录', run: () => ctx.go('account') },

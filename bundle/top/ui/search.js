@@ -1,13 +1,14 @@
 // 选品: item search with a result grid and per-item actions.
 import { call, requestLink } from './bridge.js';
 import { h, replace, problemBox, working, emptyState, nextPaint, toast, copyText } from './dom.js';
-import { readSearch, readLink } from '../logic/items.js';
+import { readSearch } from '../logic/items.js';
+import { explainLinkAnswer } from '../logic/links.js';
 import { readReply, refusal } from '../logic/outcome.js';
 import { count } from '../logic/text.js';
 
 let ctx;
 const el = {};
-export const state = { items: [], query: '' };
+const state = { items: [], query: '' };
 
 export function mount(root, context) {
   ctx = context;
@@ -109,15 +110,6 @@ function toggleQueue(item) {
 function show(extra, ...children) {
   extra.hidden = false;
   replace(extra, ...children);
-}
-
-// The link answer explained; also used by the broadcast tab.
-export function explainLinkAnswer(answer) {
-  if (answer.timeout)
-    return { ok: false, code: 'timeout', title: '转链没有回应', next: '推广位可能还没就绪：请到「账号」页点「检查」，状态为「已就绪」后再试。', action: 'account' };
-  if (answer.notPosted)
-    return { ok: false, code: 'bridge', title: '没能把转链请求交给程序', next: '请从禾风淘客助手里打开本页；如果已经是，请重启程序。' };
-  return readLink(answer.reply);
 }
 
 export async function convert(item, extra) {

@@ -7,11 +7,14 @@ import * as account from './account.js';
 import * as search from './search.js';
 import * as importer from './import.js';
 import * as report from './report.js';
-import * as broadcast from './broadcast.js';
+import { fieldDateTime } from '../logic/time.js';
 
 const LOOPBACK = /^http:\/\/127\.\d+\.\d+\.\d+:\d+$/;
 
 const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// A promise, or null once `ms` passed.
+const within = (promise, ms) => Promise.race([promise, wait(ms).then(() => null)]);
 
 export async function run(address, ctx) {
   if (!LOOPBACK.test(address)) return;
@@ -44,6 +47,24 @@ export async function run(address, ctx) {
     ctx.go('history');
     await shot('history');
     await post('/done', {});
+    return;
+  }
+
+  // A benchmark, not a tour: the group folder fills with shortcuts all at
+  // once, and the list shows them.
+  if (plan.phase === 'group-burst') {
+    ctx.go('broadcast');
+    const listed = () => Number(document.querySelector('#view-broadcast [data-kind="qq"]')?.dataset.count ?? 0);
+    // When the program's last notice came, to tell its part from the page's.
+    const notice = window.QQGroup;
+    let notices = 0, lastNotice = 0;
+    window.QQGroup = (...args) => { notices += 1; lastNotice = Date.now(); notice(...args); };
+    const { end, made } = await post('/burst');
+    const deadline = Date.now() + 60000;
+    while (listed() < made && Date.now() < deadline) await wait(10);
+    const shown = Date.now();
+    await wait(1000);
+    await post('/listed', { count: listed(), msAfterBurst: shown - end * 1000, notices, lastNoticeMs: lastNotice - end * 1000 });
     return;
   }
 
@@ -127,10 +148,10 @@ export async function run(address, ctx) {
   await shot('report');
 
   if (plan.broadcast) {
+    const runner = ctx.broadcasts;
     await step('broadcast', async () => {
+      // Showing the tab reads the groups and chats again.
       ctx.go('broadcast');
-      broadcast.loadQQ();
-      broadcast.loadWx();
       // One templated message: the searched item, to the planned targets.
       for (const item of ctx.basket.items) if (item.id !== first?.id) ctx.basket.remove(item.id);
       for (const target of plan.broadcast.targets) {
@@ -144,10 +165,10 @@ export async function run(address, ctx) {
       // A short pacing gap, set as a user would, so the tour stays brief.
       document.getElementById('pacing').open = true;
       setFields(plan.broadcast.pacing);
-      const queue = await broadcast.start();
-      if (!queue) return { ok: false, detail: '没有开始' };
-      const deadline = Date.now() + plan.broadcast.timeoutMs;
-      while (Date.now() < deadline && !['done', 'stopped'].includes(queue.state)) await wait(200);
+      const done = runner.nextEnded();
+      document.getElementById('send-start').click();
+      const queue = await within(done, plan.broadcast.timeoutMs);
+      if (!queue) return { ok: false, detail: runner.queue ? '没有按时发完' : '没有开始' };
       const p = queue.progress;
       document.getElementById('send-log')?.closest('.card')?.scrollIntoView();
       return { ok: queue.state === 'done' && p.landed === p.total, detail: `送达 ${p.landed} / ${p.total}，失败 ${p.failed}` };
@@ -157,19 +178,15 @@ export async function run(address, ctx) {
       // from now: the duplicate guard passes every target over.
       document.getElementById('plan-new').click();
       document.getElementById('plan-once').click();
-      const at = new Date(Date.now() + plan.broadcast.planDelayMs);
-      const two = n => String(n).padStart(2, '0');
-      document.getElementById('plan-at').value = `${at.getFullYear()}-${two(at.getMonth() + 1)}-${two(at.getDate())}T${two(at.getHours())}:${two(at.getMinutes())}:${two(at.getSeconds())}`;
+      document.getElementById('plan-at').value = fieldDateTime(Date.now() + plan.broadcast.planDelayMs);
       document.getElementById('plan-name').value = '演示计划';
-      const before = broadcast.state.queue;
+      const done = runner.nextEnded();
       document.getElementById('plan-save').click();
       if (!document.querySelector('#plan-list [data-plan]')) return { ok: false, detail: '计划没有保存' };
       document.getElementById('plans').scrollIntoView();
-      const deadline = Date.now() + plan.broadcast.planDelayMs + 30000;
-      const ran = () => broadcast.state.queue !== before && ['done', 'stopped'].includes(broadcast.state.queue?.state);
-      while (Date.now() < deadline && !ran()) await wait(200);
-      if (!ran()) return { ok: false, detail: '计划没有按时运行' };
-      const p = broadcast.state.queue.progress;
+      const queue = await within(done, plan.broadcast.planDelayMs + 30000);
+      if (!queue) return { ok: false, detail: '计划没有按时运行' };
+      const p = queue.progress;
       return { ok: p.skipped === p.total && p.total > 0, detail: `按时运行：重复保护跳过 ${p.skipped} / ${p.total}` };
     });
     await shot('broadcast');
@@ -177,8 +194,17 @@ export async function run(address, ctx) {
     // program after its first delivery: the answer never comes.
     await step('interrupt', async () => {
       setFields(plan.broadcast.slowPacing);
-      const queue = await broadcast.start();
-      if (!queue) return { ok: false, detail: '没有开始' };
+      const started = runner.nextStarted();
+      const landed = new Promise(resolve => {
+        const stop = runner.subscribe((kind, entry) => {
+          if (kind === 'entry' && entry.status === 'landed') { stop(); resolve(entry); }
+        });
+      });
+      document.getElementById('send-start').click();
+      if (!await within(started, 30000)) return { ok: false, detail: '没有开始' };
+      // Killed between two deliveries: the first has landed and the store
+      // has its outcome, the next is the slow pacing's gap away.
+      if (!await within(landed, 40000)) return { ok: false, detail: '第一条没有送达' };
       await post('/interrupt');
       return { ok: false, detail: '程序没有被结束' };
     });
@@ -191,8 +217,13 @@ export async function run(address, ctx) {
   await post('/done', {});
 }
 
-function settle() {
-  return new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 400)));
+// Ready for a screenshot: the tab's fonts and pictures loaded, and painted.
+async function settle() {
+  await document.fonts?.ready;
+  const deadline = Date.now() + 5000;
+  const loading = () => [...document.images].some(image => !image.complete && image.offsetParent !== null);
+  while (loading() && Date.now() < deadline) await wait(50);
+  for (let frame = 0; frame < 2; frame += 1) await new Promise(resolve => requestAnimationFrame(resolve));
 }
 
 async function resumeRun(ctx, shot) {
@@ -204,11 +235,10 @@ async function resumeRun(ctx, shot) {
   const prompt = button.closest('[data-resume]').textContent;
   button.closest('[data-resume]').scrollIntoView();
   await shot('resume');
+  const done = ctx.broadcasts.nextEnded();
   button.click();
-  const end = Date.now() + 90000;
-  while (Date.now() < end && !['done', 'stopped'].includes(broadcast.state.queue?.state)) await wait(200);
-  const queue = broadcast.state.queue;
-  if (!queue) return { ok: false, detail: '没有继续发送' };
+  const queue = await within(done, 90000);
+  if (!queue) return { ok: false, detail: ctx.broadcasts.queue ? '90 秒内没有发完' : '没有继续发送' };
   const earlier = queue.entries.filter(e => e.earlier).length;
   const p = queue.progress;
   return { ok: queue.state === 'done' && p.landed === p.total && earlier === 1,
