@@ -16,6 +16,8 @@
 #include "channel/command_table.hpp"
 #include "shell/subsystem_host.hpp"
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace vorlane::broadcast {
@@ -28,8 +30,7 @@ class Broadcast {
 public:
     explicit Broadcast(SubsystemHost &host)
         : host_(host), groupFolder_(host.folders().group), settingsFolder_(host.folders().config),
-          runner_(desktop_, timer_,
-                  [&host](const std::string &done) { host.runScriptInPage(done); }) {}
+          runner_(desktop_, timer_, [this](const std::string &done) { tellSender(done); }) {}
 
     void openFolder() {
         // The desktop's file manager; a failure to start it is not reported.
@@ -39,27 +40,41 @@ public:
     std::string chatList() {
         return replyList(chatTitles(desktop_.topLevelWindows(), chatClasses().wxClass));
     }
-    void sendToGroup(const std::string &name) {
+    // The outcome goes to the page that asked, while it still shows the
+    // origin it showed then; a page gone elsewhere is told nothing.
+    void sendToGroup(const std::string &name, uint32_t senderPage) {
+        senders_.push_back(host_.scriptRunnerForPage(senderPage));
         runner_.enqueue(qqDeliveryPlan(groupFolder_, name, chatClasses().qqClass));
     }
-    void sendToChat(const std::string &name) {
+    void sendToChat(const std::string &name, uint32_t senderPage) {
+        senders_.push_back(host_.scriptRunnerForPage(senderPage));
         runner_.enqueue(wxDeliveryPlan(name, chatClasses().wxClass));
     }
     void startWatching() {
         watcher_ = std::make_unique<FolderWatcher>(groupFolder_, [this](const auto &batch) {
-            // With no page shown the host drops the notice.
+            // The host tells only a page of the program's own, and drops the
+            // notice when none is shown.
             for (const FolderChange &change : batch)
                 host_.runScriptInPage(changeNotice(change));
         });
     }
 
 private:
+    // The runner ends every plan with one completion, in the order the plans
+    // came: the oldest sender waiting is the one this completion is for.
+    void tellSender(const std::string &done) {
+        const auto tell = std::move(senders_.front());
+        senders_.pop_front();
+        tell(done);
+    }
+
     // Read at each use, so that a changed chat.ini counts without a restart.
     ChatClasses chatClasses() const { return loadChatSettings(settingsFolder_); }
 
     SubsystemHost &host_;
     std::string groupFolder_;
     std::string settingsFolder_;
+    std::deque<std::function<void(const std::string &)>> senders_; // of the plans queued
     X11ChatDesktop desktop_;
     GlibTimer timer_;
     DeliveryRunner runner_;
@@ -76,10 +91,12 @@ void addBroadcast(SubsystemHost &host) {
                  [broadcast](CommandContext &call) { call.replyText(broadcast->groupList()); });
     commands.add(command::GetWXGroup,
                  [broadcast](CommandContext &call) { call.replyText(broadcast->chatList()); });
-    commands.add(command::SendQQMsg,
-                 [broadcast](CommandContext &call) { broadcast->sendToGroup(call.argText()); });
-    commands.add(command::SendWxMsg,
-                 [broadcast](CommandContext &call) { broadcast->sendToChat(call.argText()); });
+    commands.add(command::SendQQMsg, [broadcast](CommandContext &call) {
+        broadcast->sendToGroup(call.argText(), call.senderPage());
+    });
+    commands.add(command::SendWxMsg, [broadcast](CommandContext &call) {
+        broadcast->sendToChat(call.argText(), call.senderPage());
+    });
     host.whenStarted([broadcast] { broadcast->startWatching(); });
 }
 

@@ -23,6 +23,9 @@ public:
     virtual bool hasFocus(WindowId window) = 0;
     // The window's outer rectangle on the screen, frame included.
     virtual std::optional<WindowRect> windowRect(WindowId window) = 0;
+    // Whether a click at this point of the screen would land in the window
+    // or one of its children: false when another window covers the point.
+    virtual bool clickReaches(WindowId window, int x, int y) = 0;
     virtual void clickAt(int x, int y) = 0;
     virtual void press(ChatKey key) = 0;
 };

@@ -23,6 +23,8 @@ const char *reasonText(DeliveryFailure failure) {
         return "no-window";
     case DeliveryFailure::NotFocused:
         return "not-focused";
+    case DeliveryFailure::Covered:
+        return "covered";
     case DeliveryFailure::NoShortcut:
         break;
     }

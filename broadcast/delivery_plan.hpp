@@ -37,7 +37,7 @@ struct DeliveryPlan {
     std::string completion; // the page function told of the outcome
 };
 
-enum class DeliveryFailure { NoWindow, NotFocused, NoShortcut };
+enum class DeliveryFailure { NoWindow, NotFocused, NoShortcut, Covered };
 
 // A QQ group: open "<group folder>/<name>.lnk", wait for the chat window,
 // paste, send, close it with Esc. A name that is not a plain file name

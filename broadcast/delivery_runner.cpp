@@ -65,7 +65,14 @@ bool DeliveryRunner::runStep(const DeliveryStep &step) {
             finish(DeliveryFailure::NoWindow);
             return false;
         }
-        desktop_.clickAt(rect->x + click->fromLeft, rect->y + rect->height - click->fromBottom);
+        const int x = rect->x + click->fromLeft, y = rect->y + rect->height - click->fromBottom;
+        // A window above the target there (one kept on top) would take the
+        // click, and the keys after it would go to the wrong chat.
+        if (!desktop_.clickReaches(*target_, x, y)) {
+            finish(DeliveryFailure::Covered);
+            return false;
+        }
+        desktop_.clickAt(x, y);
         return true;
     }
     desktop_.press(std::get<PressKey>(step).key);

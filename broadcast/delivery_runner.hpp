@@ -12,7 +12,8 @@ namespace vorlane::broadcast {
 
 // Runs delivery plans one after another in the order given, never two at
 // once, so their keys never interleave. No click and no key goes out
-// unless the target window exists and holds the keyboard focus; every plan
+// unless the target window exists and holds the keyboard focus, and no click
+// unless it lands in the target; every plan
 // ends with its completion script, whatever happened.
 class DeliveryRunner {
 public:

@@ -39,6 +39,9 @@ struct XFreeDeleter {
 };
 template <typename T> using XPointer = std::unique_ptr<T, XFreeDeleter>;
 
+// Deeper window trees than this are taken as broken (a loop while windows move).
+constexpr int kMaxTreeDepth = 64;
+
 // A window property of 32-bit items (XLib hands them over as longs).
 std::vector<unsigned long> cardinals(Display *display, Window window, const char *name, Atom type) {
     Atom actualType = None;
@@ -216,6 +219,38 @@ std::optional<WindowRect> X11ChatDesktop::windowRect(WindowId window) {
         rect = {x - left, y - top, rect.width + left + right, rect.height + top + bottom};
     }
     return rect;
+}
+
+bool X11ChatDesktop::clickReaches(WindowId window, int x, int y) {
+    if (!display_)
+        return false;
+    Display *d = display_.get();
+    IgnoreXErrors ignore(d);
+    const Window root = DefaultRootWindow(d);
+    // Down from the root to the deepest mapped window holding the point: the
+    // one the server gives the click to.
+    Window at = root;
+    for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
+        int localX = 0, localY = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(d, root, at, x, y, &localX, &localY, &child))
+            return false;
+        if (child == None)
+            break;
+        at = child;
+    }
+    // Up from there: the target (or the frame around it) must be on the way.
+    for (int depth = 0; depth < kMaxTreeDepth && at != None && at != root; ++depth) {
+        if (at == window)
+            return true;
+        Window treeRoot = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, at, &treeRoot, &parent, &children, &count))
+            return false;
+        const XPointer<Window> owned(children);
+        at = parent;
+    }
+    return false;
 }
 
 void X11ChatDesktop::clickAt(int x, int y) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +18,19 @@ struct CapturedLogin {
     bool operator==(const CapturedLogin &) const = default;
 };
 
-CapturedLogin joinCookies(const std::vector<std::pair<std::string, std::string>> &cookies);
+// What one capture may hold. The platform's servers take a Cookie header of
+// a few kilobytes; a jar past these bounds is no login anyone can send and
+// would only bloat the registry copy and every request.
+constexpr std::size_t kMaxCapturedCookies = 300;
+constexpr std::size_t kMaxCookieText = 32 * 1024;
+
+// Nothing when there are more than kMaxCapturedCookies cookies or the joined
+// text is longer than kMaxCookieText.
+std::optional<CapturedLogin>
+joinCookies(const std::vector<std::pair<std::string, std::string>> &cookies);
+
+// The page the login window shows in place of a refused capture.
+std::string refusedCaptureHtml();
 
 // Numbers the captures, so that an answer of an older one, arriving after a
 // newer one started, is dropped: the login never mixes two visits.

@@ -42,8 +42,13 @@ std::string hostOf(const std::string &url) {
 }
 
 bool loadEndsSignIn(const std::string &mainFrameUri, const std::string &loginHost) {
-    const bool onLoginHost = !loginHost.empty() && containsIgnoringCase(mainFrameUri, loginHost);
-    return !onLoginHost && !containsIgnoringCase(mainFrameUri, "about:blank");
+    // The parsed host, not the text: a home page may name the login host in
+    // its query (from=..., redirectURL=...) and still be the home page.
+    GUriPtr uri(g_uri_parse(mainFrameUri.c_str(), G_URI_FLAGS_NONE, nullptr));
+    if (!uri || equalsIgnoringCase(g_uri_get_scheme(uri.get()), "about"))
+        return false;
+    const char *host = g_uri_get_host(uri.get());
+    return loginHost.empty() || !host || !equalsIgnoringCase(host, loginHost);
 }
 
 } // namespace vorlane

@@ -170,12 +170,23 @@ void LoginWindow::captured(uint64_t generation, GList *cookies) {
     // An older capture's answer after a newer one began: the newer one counts.
     if (!generations_.isCurrent(generation) || !cookies)
         return;
+    // One past the bound is enough to refuse: the rest of the jar is not read.
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (GList *item = cookies; item; item = item->next) {
+    for (GList *item = cookies; item && pairs.size() <= kMaxCapturedCookies; item = item->next) {
         auto *cookie = static_cast<SoupCookie *>(item->data);
         pairs.emplace_back(soup_cookie_get_name(cookie), soup_cookie_get_value(cookie));
     }
-    const CapturedLogin login = joinCookies(pairs);
+    const std::optional<CapturedLogin> joined = joinCookies(pairs);
+    if (!joined) {
+        // Nothing is stored; the user reads why in the window and closes it.
+        appException(command::ShowTkLogin, "sign-in not kept: the home page's cookies are "
+                                           "past the bound of a login");
+        if (browser_)
+            webkit_web_view_load_html(WEBKIT_WEB_VIEW(browser_), refusedCaptureHtml().c_str(),
+                                      nullptr);
+        return;
+    }
+    const CapturedLogin &login = *joined;
     if (onCaptured)
         onCaptured(login);
     // Without the copy the program still works in the user's name; programs

@@ -32,6 +32,9 @@ public:
     // Whether a page at this address may open popups without a click:
     // only the bundle's pages and the maker's site.
     bool mayOpenPopupsUnasked(const std::string &uri) const;
+    // Whether a page at this address is one of the program's own (the
+    // bundle's pages, the maker's site): the pages told of the program's news.
+    bool trustsPage(const std::string &uri) const { return trusted_.allows(uri); }
 
 private:
     WebKitWebContext *context_ = nullptr;

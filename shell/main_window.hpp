@@ -38,7 +38,9 @@ public:
 
     // SubsystemHost
     CommandDispatcher &dispatcher() override { return dispatcher_; }
-    void runScriptInPage(const std::string &script) override { pages_.runScript(script); }
+    void runScriptInPage(const std::string &script) override {
+        pages_.runScriptInTrustedPage(script);
+    }
     std::function<void(const std::string &)> scriptRunnerForPage(uint32_t webPageId) override {
         return pages_.scriptRunnerFor(webPageId);
     }

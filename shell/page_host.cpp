@@ -139,6 +139,13 @@ void PageHost::runScript(int id, const std::string &code) {
                                             nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+void PageHost::runScriptInTrustedPage(const std::string &code) {
+    WebKitWebView *shown = view(active_);
+    const char *uri = shown ? webkit_web_view_get_uri(shown) : nullptr;
+    if (uri && browser_.trustsPage(uri))
+        runScript(active_, code);
+}
+
 std::function<void(const std::string &)> PageHost::scriptRunnerFor(uint64_t webPageId) {
     for (const auto &[id, page] : views_) {
         if (webkit_web_view_get_page_id(page) != webPageId)

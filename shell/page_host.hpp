@@ -31,6 +31,9 @@ public:
     // A page still loading its first document runs it once that has loaded.
     void runScript(const std::string &code);
     void runScript(int id, const std::string &code);
+    // Runs script in the page shown only while it is at an address of the
+    // program's own: a page that went on to another site is told nothing.
+    void runScriptInTrustedPage(const std::string &code);
     // A runner of scripts in the page of this web page id while it shows the
     // origin (scheme, host, port) it shows now; it drops them once the page
     // has gone or moved to another origin, and when no page has that id.

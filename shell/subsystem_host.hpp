@@ -22,7 +22,8 @@ public:
     // Where the subsystem adds its command handlers.
     virtual CommandDispatcher &dispatcher() = 0;
     // Runs a script text in the main frame of the page shown; dropped when
-    // no page is shown.
+    // no page is shown or the page shown is not at an address of the
+    // program's own (the bundle's pages, the maker's site).
     virtual void runScriptInPage(const std::string &script) = 0;
     // A runner of scripts in the main frame of the page with this web page id
     // (the sender of a command), working only while that page still shows

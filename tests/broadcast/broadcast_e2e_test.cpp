@@ -13,6 +13,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+// Last: Xlib defines macros (None, Bool) that other headers would trip on.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace vorlane {
 namespace {
 
@@ -262,6 +267,100 @@ TEST_F(Broadcast, OpenDirShowsTheGroupFolderInTheFileManager) {
         EXPECT_TRUE(test::eventually([&] { return desktop.hasFocus(*shown); }, 5s));
         desktop.press(broadcast::ChatKey::Esc);
     }
+}
+
+// A page of another site, which the maker's page may navigate to: it
+// records every call of the program's page functions it receives.
+constexpr const char *kForeignPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><script src="/harness.js"></script></head><body><script>
+window.calls = [];
+window.QQGroup = (...args) => calls.push(['QQGroup', ...args]);
+window.qqcomplate = (...args) => calls.push(['qqcomplate', ...args]);
+window.wxcomplate = (...args) => calls.push(['wxcomplate', ...args]);
+drive();
+</script></body></html>)";
+
+TEST_F(Broadcast, APageGoneToAnotherSiteIsToldNothing) {
+    makeShortcuts({"Team 1"});
+    test::PageServer elsewhere{"127.0.0.3", TEST_PAGES_DIR};
+    elsewhere.serveText("/foreign.html", kForeignPage);
+    startProgram();
+    putOnClipboard();
+    // The delivery is under way when the page leaves for the other site.
+    const std::string foreign = elsewhere.origin() + "/foreign.html";
+    EXPECT_EQ(page("setTimeout(() => location.href = " + json(foreign).dump() +
+                   ", 200); return TApp.hSendQQMsg('Team 1');"),
+              1);
+    ASSERT_EQ(elsewhere.evalInPage("return location.href;"), foreign);
+    std::ofstream(group / "Late.lnk") << "x";
+    // The group's window gets its keys after the completion call went out.
+    EXPECT_EQ(chatLogOf(2).back(), json({{"title", "Team 1"}, {"key", "Esc"}}));
+    EXPECT_EQ(elsewhere.evalInPage("await until(() => calls.length > 0, 2000); return calls;"),
+              json::array());
+}
+
+// A plain window kept above the others (as a notification or a pinned
+// player would be), placed over a point of the screen; it records clicks.
+class KeptOnTop {
+public:
+    KeptOnTop(int centreX, int centreY) : display_(XOpenDisplay(nullptr)) {
+        if (!display_)
+            return;
+        Display *d = display_.get();
+        window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), centreX - 60, centreY - 60, 120, 120,
+                                      0, 0, 0xFF8800);
+        XSelectInput(d, window_, ButtonPressMask);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = centreX - 60, hints.y = centreY - 60, hints.width = hints.height = 120;
+        XSetWMNormalHints(d, window_, &hints);
+        Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+        XChangeProperty(d, window_, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char *>(&above), 1);
+        XStoreName(d, window_, "Kept on top");
+        XMapRaised(d, window_);
+        XFlush(d);
+    }
+    ~KeptOnTop() {
+        if (display_)
+            XDestroyWindow(display_.get(), window_);
+    }
+    KeptOnTop(const KeptOnTop &) = delete;
+    KeptOnTop &operator=(const KeptOnTop &) = delete;
+
+    unsigned long window() const { return window_; }
+    bool wasClicked() {
+        XEvent event{};
+        return display_ && XCheckWindowEvent(display_.get(), window_, ButtonPressMask, &event);
+    }
+
+private:
+    struct Close {
+        void operator()(Display *d) const { XCloseDisplay(d); }
+    };
+    std::unique_ptr<Display, Close> display_;
+    Window window_ = None;
+};
+
+TEST_F(Broadcast, AWindowKeptOverTheInputBoxStopsTheWeChatDelivery) {
+    makeShortcuts({});
+    const unsigned long alice = openChat("ChatWnd", "Alice");
+    startProgram();
+    putOnClipboard();
+    broadcast::X11ChatDesktop desktop;
+    const auto rect = desktop.windowRect(alice);
+    ASSERT_TRUE(rect.has_value());
+    // Where the delivery clicks: the input box near the bottom-left corner.
+    const int x = rect->x + 10, y = rect->y + rect->height - 45;
+    KeptOnTop cover(x, y);
+    ASSERT_TRUE(test::eventually([&] { return desktop.clickReaches(cover.window(), x, y); }, 10s));
+    EXPECT_FALSE(desktop.clickReaches(alice, x, y));
+    EXPECT_EQ(page("TApp.hSendWxMsg('Alice'); await until(() => done.wx.length === 1, 30000);"
+                   "return done.wx;"),
+              json::parse(R"([[{"ok":false,"reason":"covered"}]])"));
+    EXPECT_FALSE(cover.wasClicked());
+    std::this_thread::sleep_for(500ms); // keys typed by mistake would be handled by now
+    EXPECT_TRUE(chatLog().empty());
 }
 
 } // namespace

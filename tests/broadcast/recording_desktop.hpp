@@ -18,6 +18,7 @@ public:
     std::set<std::string> shortcuts; // paths that open
     bool focusFollowsActivation = true;
     WindowId focused = 0;
+    WindowId atClickPoint = 0; // the window a click lands in; 0: the one asked about
     std::vector<std::string> log;
 
     bool openShortcut(const std::string &path) override {
@@ -36,6 +37,9 @@ public:
             if (w.id == window)
                 return WindowRect{100, 200, 400, 300};
         return std::nullopt;
+    }
+    bool clickReaches(WindowId window, int, int) override {
+        return atClickPoint == 0 || atClickPoint == window;
     }
     void clickAt(int x, int y) override {
         log.push_back("click " + std::to_string(x) + "," + std::to_string(y));

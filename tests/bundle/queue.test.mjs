@@ -127,6 +127,7 @@ test('completion outcomes as the page receives them', () => {
   for (const [args, status] of cases) assert.equal(readCompletion(...args).status, status, JSON.stringify(args));
   assert.equal(readCompletion({ ok: false, reason: 'no-shortcut' }).title, '群快捷方式不存在');
   assert.match(readCompletion({ ok: false, reason: 'mystery' }).title, /mystery/);
+  assert.equal(readCompletion({ ok: false, reason: 'covered' }).title, '聊天窗口的输入框被其他窗口挡住');
 });
 
 test('jobs go item by item to every target', () => {

@@ -42,7 +42,12 @@ TEST(LoginAddress, WhichLoadsEndASignIn) {
         {"HTTPS://LOGIN.TAOBAO.COM/member/login.jhtml", false}, // capitals: still the login page
         {"about:blank", false},
         {"ABOUT:BLANK", false},
-        {"https://www.alimama.com/?from=login.taobao.com", false}, // the host anywhere in it
+        {"https://login.taobao.com:8443/member/x", false}, // another port, the same host
+        // The host is what counts, not where the name appears in the text.
+        {"https://www.alimama.com/?from=login.taobao.com", true},
+        {"https://www.alimama.com/login.taobao.com/", true},
+        {"https://login.taobao.com.example.net/", true},
+        {"not an address", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(loadEndsSignIn(c.uri, "login.taobao.com"), c.ends) << c.uri;
@@ -65,6 +70,34 @@ TEST(CapturedLogin, JoinsInOrderAndTakesTheLastToken) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(joinCookies(c.cookies), c.expected) << c.expected.cookie;
+}
+
+TEST(CapturedLogin, AJarPastTheBoundsIsRefused) {
+    using Cookies = std::vector<std::pair<std::string, std::string>>;
+    const auto many = [](std::size_t count, std::size_t valueSize) {
+        return Cookies(count, {"c", std::string(valueSize, 'v')});
+    };
+    // One cookie whose "name=value" fills the bound exactly, then one byte more.
+    const std::string fill(kMaxCookieText - 2, 'v');
+    const struct {
+        const char *what;
+        Cookies cookies;
+        bool kept;
+    } cases[] = {
+        {"as many as allowed", many(kMaxCapturedCookies, 10), true},
+        {"one cookie too many", many(kMaxCapturedCookies + 1, 1), false},
+        {"text at the bound", {{"c", fill}}, true},
+        {"text a byte past it", {{"c", fill + "v"}}, false},
+        {"a flooded jar", many(3000, 4096), false},
+        {"few but large", many(20, 4096), false},
+    };
+    for (const auto &c : cases) {
+        const auto login = joinCookies(c.cookies);
+        EXPECT_EQ(login.has_value(), c.kept) << c.what;
+        if (login) {
+            EXPECT_LE(login->cookie.size(), kMaxCookieText) << c.what;
+        }
+    }
 }
 
 TEST(CapturedLogin, AnOlderCaptureIsDropped) {

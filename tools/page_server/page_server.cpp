@@ -89,9 +89,11 @@ void PageServer::routes() {
         {
             std::lock_guard lock(mutex_);
             if (auto text = texts_.find(req.path); text != texts_.end())
-                return res.set_content(text->second, req.path.ends_with(".html")
-                                                         ? "text/html; charset=utf-8"
-                                                         : "text/plain");
+                return res.set_content(text->second,
+                                       req.path.ends_with(".html") ||
+                                               text->second.starts_with("<!DOCTYPE html")
+                                           ? "text/html; charset=utf-8"
+                                           : "text/plain");
         }
         if (path == "index.php/vorlane/login")
             path = "login.html";

@@ -43,7 +43,8 @@ public:
     // gives what it returned, or null when no answer came in time.
     nlohmann::json evalInPage(const std::string &body,
                               std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    // Serves a fixed text at a path, in place of a file.
+    // Serves a fixed text at a path, in place of a file: as HTML when the
+    // path ends in ".html" or the text starts with "<!DOCTYPE html".
     void serveText(const std::string &path, const std::string &text);
     // Request headers of the first request for that path.
     std::map<std::string, std::string> requestHeaders(const std::string &path);

@@ -6,6 +6,7 @@ const REASONS = {
   'no-window': { title: '没有找到聊天窗口', next: '请确认 QQ/微信已登录，群快捷方式能打开这个群的聊天窗口。' },
   'not-focused': { title: '聊天窗口没能切到前台', next: '发送时请不要操作键盘鼠标，也不要让其他窗口挡住聊天窗口。' },
   'no-shortcut': { title: '群快捷方式不存在', next: '请点「打开群文件夹」，把这个群的快捷方式放进去。' },
+  covered: { title: '聊天窗口的输入框被其他窗口挡住', next: '请移开或关闭挡在聊天窗口上的窗口（如置顶的窗口）后重试。' },
 };
 
 export function readCompletion(...args) {

@@ -13,6 +13,7 @@ const REASONS = {
   'no-window': '没找到聊天窗口',
   'not-focused': '聊天窗口没能切到前台',
   'no-shortcut': '没找到群快捷方式',
+  covered: '输入框被其他窗口挡住',
   duplicate: '重复保护：不久前已发过同一商品',
 };
 
