@@ -148,6 +148,23 @@ inline constexpr std::array<Command, 15> kStoreCommands{{
     {"missedRuns", store_command::MissedRuns, Delivery::Sent, Parameter::None, Result::Carried},
 }};
 
+// The deal commands: a third global of our own, only in the bundle's pages.
+// Short links are followed off the window's thread; the answers come back
+// to the asking page through its function vorlaneDealResolved.
+inline constexpr std::string_view kDealGlobal = "VorlaneDeals";
+
+namespace deal_command {
+constexpr uint32_t Resolve = 9301;
+constexpr uint32_t Cancel = 9302;
+constexpr uint32_t Hosts = 9303;
+} // namespace deal_command
+
+inline constexpr std::array<Command, 3> kDealCommands{{
+    {"resolve", deal_command::Resolve, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"cancel", deal_command::Cancel, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"hosts", deal_command::Hosts, Delivery::Sent, Parameter::None, Result::Carried},
+}};
+
 constexpr int parameterCount(Parameter p) {
     return p == Parameter::None ? 0 : 1;
 }

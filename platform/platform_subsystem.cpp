@@ -1,5 +1,7 @@
 #include "platform/platform_subsystem.hpp"
 
+#include "platform/deal_commands.hpp"
+#include "platform/deal_settings.hpp"
 #include "platform/default_handler.hpp"
 #include "platform/login_state.hpp"
 #include "platform/picture_sweep.hpp"
@@ -7,6 +9,8 @@
 
 #include "shell/browser_environment.hpp"
 #include "shell/subsystem_host.hpp"
+
+#include <cstdlib>
 
 namespace vorlane {
 
@@ -20,6 +24,10 @@ void addPlatformCommands(SubsystemHost &host, PlatformSettings settings) {
                     &openWithDefaultHandler};
     addPlatformHandlers(host.dispatcher(), std::move(session), std::move(hooks));
     host.whenStarted([] { removeOldPictures(g_get_tmp_dir()); });
+    auto extra = extraDealHosts(std::getenv("VORLANE_DEAL_HOSTS"), host.folders().config);
+    addDealHandlers(host.dispatcher(),
+                    {dealHostsWith(extra), extra, userAgent(),
+                     [&host](uint32_t page) { return host.scriptRunnerForPage(page); }});
 }
 
 } // namespace vorlane
