@@ -28,11 +28,34 @@ const TOKEN_SIGNS = '￥¥$€₤£¢₳₴₰₵₲₭₣₱';
 const TOKEN_PAIRS = [['(', ')'], ['（', '）'], ['《', '《'], ['《', '》']];
 const TOKEN_BODY = '[A-Za-z0-9]{6,16}';
 
-export function findDealLinks(text) {
+//
+// options.extraHosts: further hosts (a setting of the program, e.g. an
+// emulated platform on loopback) whose http(s) links count as deal links:
+// an item link when they show an item id, else a short link.
+export function findDealLinks(text, options = {}) {
   const input = String(text ?? '');
-  const links = findLinks(input);
+  const found = findLinks(input);
+  const extra = findExtraHostLinks(input, options.extraHosts ?? [])
+    .filter((e) => !found.some((l) => e.start < l.end && l.start < e.end));
+  const links = [...found, ...extra];
   const tokens = findTokens(input).filter((t) => !links.some((l) => t.start < l.end && l.start < t.end));
   return [...links, ...tokens].sort((a, b) => a.start - b.start);
+}
+
+function findExtraHostLinks(input, hosts) {
+  const names = hosts.map((h) => String(h).toLowerCase()).filter((h) => /^[a-z0-9.-]+$/.test(h));
+  if (!names.length) return [];
+  const pattern = new RegExp(`(?<![A-Za-z0-9.\\-@])https?://(?:${names.map(escapeRegExp).join('|')})(?::\\d{1,5})?(?:[/?#][A-Za-z0-9\\-._~:/?#[\\]@!$&'()*+,;=%]*)?`, 'gi');
+  const found = [];
+  let match;
+  while ((match = pattern.exec(input)) !== null) {
+    const text = trimTrailing(match[0]);
+    if (!hasPath(text)) continue;
+    const id = itemIdOf(text);
+    found.push(id ? { kind: 'item', id, text, start: match.index, end: match.index + text.length }
+      : { kind: 'short', text, start: match.index, end: match.index + text.length });
+  }
+  return found;
 }
 
 function findLinks(input) {
