@@ -119,5 +119,65 @@ TEST_F(DealEndToEnd, AMessageConvertsThroughTheBridgeAndIsHeldBackUntilCleared) 
     EXPECT_EQ(app.waitFor(20s), 0);
 }
 
+// The workbench's own page with the test's steps added at its end: the
+// 转链 tab worked by clicks, as a user would.
+TEST_F(DealEndToEnd, TheTabConvertsAndHandsTheMessageToTheBroadcast) {
+    api.withAccount([](emulator::Account &a) {
+        const auto siteId = a.addSite("禾风淘客联盟").id;
+        a.addAdzone(siteId, "禾风淘客推广位");
+    });
+    auto switches = api.switches();
+    switches.anonymousIsSession = true;
+    api.setSwitches(switches);
+    const std::string unreachable =
+        "http://127.0.0.2:" + std::to_string(test::closedLoopbackPort(0x7F000002));
+    setenv("VORLANE_SITE_URL", unreachable.c_str(), 1);
+    setenv("VORLANE_API_URL", api.origin().c_str(), 1);
+    setenv("VORLANE_DEAL_HOSTS", "127.0.0.3", 1);
+
+    std::stringstream index, steps;
+    index << std::ifstream(BUNDLE_DIR "/top/index.html").rdbuf();
+    steps << std::ifstream(DEAL_PAGES_DIR "/workbench_steps.html").rdbuf();
+    std::string stepText = steps.str();
+    stepText.replace(stepText.find("{{API}}"), 7, api.origin());
+    std::string page = index.str();
+    page.insert(page.rfind("</body>"), stepText);
+    const fs::path filled = env.root() / "index.html";
+    std::ofstream(filled) << page;
+    const std::string program = test::installWithStartPage(env.root(), filled, site.origin());
+    for (const auto &entry : fs::directory_iterator(fs::path(BUNDLE_DIR) / "top"))
+        if (entry.path().filename() != "index.html")
+            fs::copy(entry.path(), env.root() / "app/skin/top" / entry.path().filename(),
+                     fs::copy_options::recursive);
+    test::ChildProcess app({program});
+    const json r = site.waitResult("workbench", 90s);
+    ASSERT_FALSE(r.is_null()) << "the workbench never reported";
+    ASSERT_FALSE(r.contains("error")) << r["error"];
+
+    EXPECT_EQ(r["tk"], 1);
+    EXPECT_EQ(r["tabShown"], true);
+    EXPECT_EQ(r["finished"], true) << r["status"];
+    EXPECT_EQ(r["rows"], json({"converted", "converted", "token", "failed"}));
+    EXPECT_EQ(r["held"], true);
+    EXPECT_EQ(r["queueDisabled"], true);
+    // Pasted markup shows as text and runs nothing.
+    EXPECT_EQ(r["injected"], 0);
+    EXPECT_EQ(r["hacked"], false);
+    EXPECT_EQ(r["heldAfter"], false);
+    const std::string converted = r["converted"];
+    EXPECT_TRUE(converted.starts_with("今日 <img src=x onerror=\"window.hacked=1\"> 好价\n"))
+        << converted;
+    EXPECT_EQ(converted.find("520114201314"), std::string::npos) << converted;
+    EXPECT_EQ(converted.find("AbCd1234Ef"), std::string::npos) << converted;
+    EXPECT_EQ(r["badge"], "1");
+    // 群发 sends the converted message as it is.
+    EXPECT_NE(r["preview"].get<std::string>().find("今日 <img"), std::string::npos) << r["preview"];
+    EXPECT_EQ(r["preview"].get<std::string>().find("AbCd1234Ef"), std::string::npos);
+    EXPECT_EQ(r["preview"].get<std::string>().find("600000004040"), std::string::npos);
+
+    EXPECT_EQ(sendMessage(static_cast<uint32_t>(app.pid()), command::ExitApp), 0);
+    EXPECT_EQ(app.waitFor(20s), 0);
+}
+
 } // namespace
 } // namespace vorlane
