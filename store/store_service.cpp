@@ -1,5 +1,6 @@
 #include "store/store_service.hpp"
 
+#include "store/deal_history.hpp"
 #include "store/pacing.hpp"
 #include "store/schedule.hpp"
 
@@ -300,6 +301,8 @@ std::string StoreService::handle(std::string_view function, std::string_view arg
             }
             return handle("settings", "");
         }
+        if (function == "addDeal" || function == "deals")
+            return dealCommand(store_.database(), function, arg, now);
         if (function == "missedRuns") {
             Json list = Json::array();
             for (const auto &[campaign, at] : missed_)

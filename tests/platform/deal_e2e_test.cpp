@@ -170,6 +170,10 @@ TEST_F(DealEndToEnd, TheTabConvertsAndHandsTheMessageToTheBroadcast) {
     EXPECT_EQ(converted.find("520114201314"), std::string::npos) << converted;
     EXPECT_EQ(converted.find("AbCd1234Ef"), std::string::npos) << converted;
     EXPECT_EQ(r["badge"], "1");
+    // The message handed on is kept in the history, found by its text.
+    EXPECT_EQ(r["history"], 1);
+    EXPECT_EQ(r["found"], 1);
+    EXPECT_EQ(r["notFound"], 0);
     // 群发 sends the converted message as it is.
     EXPECT_NE(r["preview"].get<std::string>().find("今日 <img"), std::string::npos) << r["preview"];
     EXPECT_EQ(r["preview"].get<std::string>().find("AbCd1234Ef"), std::string::npos);

@@ -8,6 +8,8 @@ import { DealConversion, dealEarnings } from '../logic/deal_convert.js';
 import { splitDeals, dealTextProblem, UNREADABLE_TOKEN_HINT } from '../logic/deals.js';
 import { explainLinkAnswer } from '../logic/links.js';
 import { readSearch } from '../logic/items.js';
+import { dateTimeText } from '../logic/time.js';
+import { storeAvailable, storeCall } from './store.js';
 
 const STATUS = {
   converted: ['已转链', ''],
@@ -47,7 +49,53 @@ export function mount(root, context) {
         h('span', { class: 'grow' }),
         el.cancel, el.convert),
       el.bar, el.status),
-    el.results);
+    el.results,
+    historyCard());
+  renderHistory();
+}
+
+function historyCard() {
+  el.search = h('input', { class: 'input', id: 'deal-search', placeholder: '搜索转过的线报', oninput: () => renderHistory() });
+  el.history = h('div', { id: 'deal-history' });
+  return h('div', { class: 'card' }, h('h2', {}, '转链记录', h('span', { class: 'hint' }, '最近 500 条')),
+    h('div', { class: 'row', style: { marginBottom: '8px' } }, el.search), el.history);
+}
+
+function renderHistory() {
+  if (!storeAvailable())
+    return replace(el.history, h('span', { class: 'muted' }, '本地记录不可用（不在程序中运行），转过的线报不会保存。'));
+  const list = storeCall('deals', { query: el.search.value.trim().slice(0, 200), limit: 50 });
+  if (!Array.isArray(list))
+    return replace(el.history, problemBox({ title: '转链记录读不出来', next: list.error ?? '' }));
+  if (!list.length)
+    return replace(el.history, h('span', { class: 'muted' }, el.search.value.trim() ? '没有找到相符的线报。' : '转过的线报会记在这里，可以再次转换或直接加入群发。'));
+  replace(el.history, list.map(entry => h('div', { class: 'deal-item', 'data-history': entry.id },
+    h('span', { class: 'muted small' }, dateTimeText(new Date(entry.at * 1000))),
+    h('span', { class: 'grow', title: entry.converted }, entry.original.split('\n').find(line => line.trim())?.slice(0, 60) ?? ''),
+    h('span', { class: 'small' }, `${entry.items} 件 · 佣金 ¥${entry.commission}`),
+    h('button', { class: 'btn small', type: 'button', onclick: () => { el.input.value = entry.original; convert(); } }, '再次转换'),
+    h('button', { class: 'btn small', type: 'button', onclick: () => toast(copyText(entry.converted) ? '已复制' : '复制失败') }, '复制'),
+    h('button', { class: 'btn small primary', type: 'button', 'data-act': 'requeue',
+      onclick: () => queueMessage({ title: firstLine(entry.converted), commission: entry.commission, message: entry.converted }) }, '加入群发'))));
+}
+
+// A message is kept once the user copies it or hands it to 群发: only text
+// cleared to go out is ever offered again from the history.
+const remembered = new Set();
+function remember(deal, out) {
+  if (!storeAvailable() || out.heldBack || remembered.has(out.text)) return;
+  remembered.add(out.text);
+  const answer = storeCall('addDeal', {
+    original: deal.result.text, converted: out.text,
+    items: new Set(deal.result.findings.filter(f => f.id && !deal.drop.has(f.id)).map(f => f.id)).size,
+    commission: dealEarnings(deal.result.findings, deal.conversion.items, deal.drop).total.toFixed(2),
+  });
+  if (answer.error) toast(`转链记录没有保存：${answer.error}`, 'bad');
+  renderHistory();
+}
+
+function firstLine(text) {
+  return text.split('\n').find(line => line.trim())?.trim().slice(0, 40) || '线报';
 }
 
 export function shown() { el.input?.focus(); }
@@ -160,9 +208,9 @@ function dealCard(deal) {
       h('span', {}, '还有别人的链接或口令没换掉：删掉未转换的商品和口令，或等转换完成。')) : null,
     h('div', { class: 'row', style: { marginTop: '8px' } },
       h('button', { class: 'btn small', type: 'button', 'data-act': 'copy', disabled: out.heldBack,
-        onclick: () => toast(copyText(out.text) ? '已复制' : '复制失败') }, '复制'),
+        onclick: () => { toast(copyText(out.text) ? '已复制' : '复制失败'); remember(deal, out); } }, '复制'),
       h('button', { class: 'btn small primary', type: 'button', 'data-act': 'queue', disabled: out.heldBack,
-        onclick: () => addToBroadcast(deal, out) }, '加入群发')));
+        onclick: () => { addToBroadcast(deal, out); remember(deal, out); } }, '加入群发')));
 }
 
 // Where each change sits in the rewritten text.
@@ -196,17 +244,20 @@ function addToBroadcast(deal, out) {
   const ids = deal.result.findings.map(f => f.id).filter(id => id && !deal.drop.has(id));
   const first = ids.map(id => deal.conversion.items.get(id)).find(Boolean);
   const answer = ids.map(id => deal.conversion.conversions.get(id)).find(c => c?.ok);
-  const item = {
-    id: `deal-${digest(out.text)}`,
-    title: out.text.split('\n').find(line => line.trim())?.trim().slice(0, 40) || first?.title || '线报',
+  queueMessage({
+    title: firstLine(out.text) || first?.title,
     pic: first?.pic ?? '',
     price: first?.price ?? '',
     coupon: first?.coupon ?? '',
-    commission: String(dealEarnings(deal.result.findings, deal.conversion.items, deal.drop).total.toFixed(2)),
+    commission: dealEarnings(deal.result.findings, deal.conversion.items, deal.drop).total.toFixed(2),
     taoToken: answer?.taoToken ?? '',
     shortUrl: answer?.shortUrl ?? '',
     message: out.text,
-  };
+  });
+}
+
+function queueMessage(fields) {
+  const item = { pic: '', price: '', coupon: '', taoToken: '', shortUrl: '', ...fields, id: `deal-${digest(fields.message)}` };
   if (!ctx.basket.add(item)) return toast('这条线报已经在群发里了');
   toast('已加入群发，可到「群发」页选择群并发送');
 }
