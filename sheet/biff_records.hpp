@@ -9,6 +9,23 @@
 namespace vorlane::sheet {
 
 namespace biff {
+// Excel 2.x records (cells carry 3 bytes of attributes, not an XF index).
+constexpr uint16_t kInteger2 = 0x0002;
+constexpr uint16_t kNumber2 = 0x0003;
+constexpr uint16_t kLabel2 = 0x0004;
+constexpr uint16_t kBoolErr2 = 0x0005;
+constexpr uint16_t kString2 = 0x0007;
+constexpr uint16_t kBof2 = 0x0009;
+constexpr uint16_t kFormat2 = 0x001E; // Excel 2.x and 3.0
+constexpr uint16_t kXf2 = 0x0043;
+// Excel 3.0 and 4.0.
+constexpr uint16_t kFormula3 = 0x0206;
+constexpr uint16_t kBof3 = 0x0209;
+constexpr uint16_t kXf3 = 0x0243;
+constexpr uint16_t kFormula4 = 0x0406; // also written by some later producers
+constexpr uint16_t kBof4 = 0x0409;
+constexpr uint16_t kXf4 = 0x0443;
+
 constexpr uint16_t kFormula = 0x0006;
 constexpr uint16_t kEof = 0x000A;
 constexpr uint16_t kDateMode = 0x0022;
@@ -42,6 +59,8 @@ public:
     RecordReader(Bytes stream, size_t offset) : stream_(stream), pos_(offset) {}
 
     std::optional<Record> next();
+    // Where the next record starts.
+    size_t position() const { return pos_; }
     // The type of the record next() would return, without moving.
     std::optional<uint16_t> peekType() const;
 

@@ -24,6 +24,24 @@ std::string iconvName(uint16_t codePage) {
     case 10000:
     case 32768:
         return "MACINTOSH";
+    // The Mac code pages by the names iconv knows them; the East Asian ones
+    // are the Mac forms of the usual encodings, which read them.
+    case 10001:
+        return "SHIFT_JIS";
+    case 10002:
+        return "BIG5";
+    case 10003:
+        return "EUC-KR";
+    case 10007:
+        return "MAC-CYRILLIC";
+    case 10008:
+        return "GB2312";
+    case 10017:
+        return "MAC-UK";
+    case 10029:
+        return "MAC-CENTRALEUROPE";
+    case 10079:
+        return "MAC-IS";
     case 32769:
         return "CP1252";
     case 65001:

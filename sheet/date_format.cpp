@@ -5,13 +5,14 @@
 namespace vorlane::sheet {
 
 bool isDateFormatId(uint32_t id) {
-    // 14-22 and 45-47 everywhere; 27-36 and 50-58 are the built-in date
-    // formats of the East Asian editions.
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+    // 14-22, 45 and 47 everywhere (46 is "[h]:mm:ss", a duration); 27-36
+    // and 50-58 are the built-in date formats of the East Asian editions.
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || id == 45 || id == 47 ||
            (id >= 50 && id <= 58);
 }
 
 bool isDateFormatCode(std::string_view code) {
+    bool date = false;
     for (size_t i = 0; i < code.size(); ++i) {
         const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(code[i])));
         switch (c) {
@@ -32,7 +33,7 @@ bool isDateFormatCode(std::string_view code) {
             const char first =
                 static_cast<char>(std::tolower(static_cast<unsigned char>(code[i + 1])));
             if (first == 'h' || first == 'm' || first == 's')
-                return true;
+                return false; // elapsed time: a duration, whatever else it shows
             i = close;
             break;
         }
@@ -41,12 +42,13 @@ bool isDateFormatCode(std::string_view code) {
         case 'd':
         case 'h':
         case 's':
-            return true;
+            date = true;
+            break;
         default:
             break;
         }
     }
-    return false;
+    return date;
 }
 
 } // namespace vorlane::sheet

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace vorlane::sheet {
 
@@ -41,9 +42,42 @@ Expected<std::vector<uint8_t>> readAll(GsfInput *input, size_t maxSize) {
     return bytes;
 }
 
+// While alive, what the compound-document library says of a malformed
+// file is dropped: the reader's own error tells the user and the log, and
+// a critical there must not end the program when criticals are made
+// fatal (G_DEBUG=fatal-criticals).
+class QuietCompoundLog {
+public:
+    QuietCompoundLog()
+        : fatal_(g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK))) {
+        g_log_set_always_fatal(
+            static_cast<GLogLevelFlags>(fatal_ & ~(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)));
+        for (size_t i = 0; i < std::size(kDomains); ++i)
+            handlers_[i] = g_log_set_handler(kDomains[i], kLevels, drop, nullptr);
+    }
+    ~QuietCompoundLog() {
+        for (size_t i = 0; i < std::size(kDomains); ++i)
+            g_log_remove_handler(kDomains[i], handlers_[i]);
+        g_log_set_always_fatal(fatal_);
+    }
+    QuietCompoundLog(const QuietCompoundLog &) = delete;
+    QuietCompoundLog &operator=(const QuietCompoundLog &) = delete;
+
+private:
+    static constexpr const char *kDomains[] = {"libgsf", "libgsf:msole"};
+    static constexpr auto kLevels = static_cast<GLogLevelFlags>(
+        G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |
+        G_LOG_LEVEL_DEBUG | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+    static void drop(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
+
+    GLogLevelFlags fatal_;
+    guint handlers_[std::size(kDomains)] = {};
+};
+
 } // namespace
 
 Expected<std::vector<uint8_t>> readWorkbookStream(Bytes document, size_t maxSize) {
+    const QuietCompoundLog quiet; // outlives every object of the library below
     GObjectPtr<GsfInput> source(
         gsf_input_memory_new(document.data(), static_cast<gsf_off_t>(document.size()), FALSE));
     if (!source)

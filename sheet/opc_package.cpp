@@ -16,8 +16,8 @@ public:
     RelationshipsHandler(std::string_view source, std::vector<Relationship> &out)
         : source_(source), out_(out) {}
 
-    void start(std::string_view name, const char **attributes) override {
-        if (name != "Relationship")
+    void start(const XmlName &name, const char **attributes) override {
+        if (!name.is(XmlNs::Relationships, "Relationship"))
             return;
         const char *id = attribute(attributes, "Id");
         const char *type = attribute(attributes, "Type");
@@ -27,7 +27,7 @@ public:
             return;
         out_.push_back({id, type, resolveTarget(source_, target)});
     }
-    void end(std::string_view) override {}
+    void end(const XmlName &) override {}
 
 private:
     std::string_view source_;

@@ -7,6 +7,7 @@ set(VORLANE_SHEET_SOURCES
   code_page.cpp
   date_format.cpp
   file_bytes.cpp
+  iso_date.cpp
   number_text.cpp
   ole_stream.cpp
   ooxml_text.cpp

@@ -26,6 +26,8 @@ WorkbookFormat detectFormat(Bytes head) {
         return WorkbookFormat::Xls;
     if (startsWith(head, kZipMagic))
         return WorkbookFormat::Xlsx;
+    if (isOldBiffStream(head))
+        return WorkbookFormat::OldXls;
     return WorkbookFormat::Unknown;
 }
 
@@ -35,6 +37,8 @@ Expected<Worksheet> readWorkbook(Bytes file, const ReadLimits &limits) {
         return readXls(file, limits);
     case WorkbookFormat::Xlsx:
         return readXlsx(file, limits);
+    case WorkbookFormat::OldXls:
+        return readOldBiffStream(file, limits);
     case WorkbookFormat::Unknown:
         break;
     }

@@ -9,10 +9,11 @@
 
 namespace vorlane::sheet {
 
-enum class WorkbookFormat { Xls, Xlsx, Unknown };
+enum class WorkbookFormat { Xls, Xlsx, OldXls, Unknown };
 
 // Told by the first bytes, never by the file name: a compound document
-// (Excel 97-2003, Excel 5) or a zip package (Office Open XML).
+// (Excel 97-2003, Excel 5), a zip package (Office Open XML) or the bare
+// record stream of Excel 2.x-4.0.
 WorkbookFormat detectFormat(Bytes head);
 
 // The first worksheet of a workbook held in memory, in either format.

@@ -23,19 +23,21 @@ constexpr uint8_t kWorksheetType = 0x00;
 // What the workbook globals say about reading the sheets.
 struct Globals {
     bool biff8 = true;
+    bool biff2 = false; // Excel 2.x cell records
     uint16_t codePage = 1252;
     bool date1904 = false;
+    bool builtinFormats = true;               // Excel 2.x-4.0 store every format
     std::vector<uint16_t> xfFormat;           // number format of each XF
     std::unordered_map<uint16_t, bool> dates; // custom formats: is it a date
     std::optional<uint32_t> firstSheet;       // stream offset of its BOF
 
-    bool isDateXf(uint16_t xf) const {
-        if (xf >= xfFormat.size())
-            return false;
-        const uint16_t format = xfFormat[xf];
+    bool isDateFormat(uint16_t format) const {
         const auto custom = dates.find(format);
-        return custom != dates.end() ? custom->second : isDateFormatId(format);
+        if (custom != dates.end())
+            return custom->second;
+        return builtinFormats && isDateFormatId(format);
     }
+    bool isDateXf(uint16_t xf) const { return xf < xfFormat.size() && isDateFormat(xfFormat[xf]); }
 };
 
 std::optional<uint16_t> bofVersion(const Record &record) {
@@ -149,13 +151,17 @@ public:
 
 private:
     void number(uint32_t row, uint16_t col, uint16_t xf, double value) {
-        if (globals_.date1904 && globals_.isDateXf(xf))
+        numberAs(row, col, globals_.date1904 && globals_.isDateXf(xf), value);
+    }
+    void numberAs(uint32_t row, uint16_t col, bool shiftedDate, double value) {
+        if (shiftedDate)
             value += kDays1904;
         sheet_.setNumber(row, col, value);
     }
 
     void cell(const Record &record, RecordReader &records);
-    void formula(uint16_t row, uint16_t col, uint16_t xf, ByteReader &in);
+    bool cell2(const Record &record);
+    void formula(uint16_t row, uint16_t col, bool shiftedDate, ByteReader &in);
 
     const Globals &globals_;
     CodePageDecoder decoder_;
@@ -166,6 +172,8 @@ private:
 };
 
 void SheetReader::cell(const Record &record, RecordReader &records) {
+    if (globals_.biff2 && cell2(record))
+        return;
     ByteReader in(record.data);
     if (record.type == biff::kString) {
         scratch_.clear();
@@ -225,24 +233,83 @@ void SheetReader::cell(const Record &record, RecordReader &records) {
         break;
     }
     case biff::kFormula:
-        formula(row, col, in.u16(), in);
+    case biff::kFormula3:
+    case biff::kFormula4: {
+        const uint16_t xf = in.u16();
+        formula(row, col, globals_.date1904 && globals_.isDateXf(xf), in);
         return; // keeps a pending text result
+    }
     default:
         return;
     }
     pendingString_.reset();
 }
 
+// The cell records of Excel 2.x, whose 3 attribute bytes hold the number
+// format's index in the second byte. False for a record it does not know.
+bool SheetReader::cell2(const Record &record) {
+    ByteReader in(record.data);
+    if (record.type == biff::kString2) {
+        scratch_.clear();
+        if (pendingString_ && text_.read(in, 1, scratch_))
+            sheet_.setText(pendingString_->first, pendingString_->second, scratch_);
+        pendingString_.reset();
+        return true;
+    }
+    if (record.type != biff::kInteger2 && record.type != biff::kNumber2 &&
+        record.type != biff::kLabel2 && record.type != biff::kBoolErr2 &&
+        record.type != biff::kFormula)
+        return false;
+    const uint16_t row = in.u16();
+    const uint16_t col = in.u16();
+    const Bytes attributes = in.bytes(3);
+    const bool shiftedDate =
+        in.ok() && globals_.date1904 && globals_.isDateFormat(attributes[1] & 0x3F);
+    switch (record.type) {
+    case biff::kInteger2: {
+        const uint16_t value = in.u16();
+        if (in.ok())
+            numberAs(row, col, shiftedDate, value);
+        break;
+    }
+    case biff::kNumber2: {
+        const double value = in.f64();
+        if (in.ok())
+            numberAs(row, col, shiftedDate, value);
+        break;
+    }
+    case biff::kLabel2:
+        scratch_.clear();
+        if (text_.read(in, 1, scratch_))
+            sheet_.setText(row, col, scratch_);
+        break;
+    case biff::kBoolErr2: {
+        const uint8_t value = in.u8();
+        const uint8_t isError = in.u8();
+        if (in.ok() && isError)
+            sheet_.setError(row, col);
+        else if (in.ok())
+            sheet_.setBoolean(row, col, value != 0);
+        break;
+    }
+    default: // the formula
+        formula(row, col, shiftedDate, in);
+        return true; // keeps a pending text result
+    }
+    pendingString_.reset();
+    return true;
+}
+
 // A formula's stored result: a number, or a marker 0xFFFF in the top two
 // bytes with the kind of result in the first byte.
-void SheetReader::formula(uint16_t row, uint16_t col, uint16_t xf, ByteReader &in) {
+void SheetReader::formula(uint16_t row, uint16_t col, bool shiftedDate, ByteReader &in) {
     pendingString_.reset();
     const Bytes result = in.bytes(8);
     if (!in.ok())
         return;
     if (result[6] != 0xFF || result[7] != 0xFF) {
         ByteReader value(result);
-        number(row, col, xf, value.f64());
+        numberAs(row, col, shiftedDate, value.f64());
         return;
     }
     switch (result[0]) {
@@ -278,6 +345,118 @@ Expected<Worksheet> readBiffStream(Bytes stream, const ReadLimits &limits) {
     const auto bof = records.next();
     if (!bof || !bofVersion(*bof) || bofType(*bof) != kWorksheetBof)
         return ReadError::Corrupt;
+    SheetReader(*globals, sheet).read(records);
+    if (sheet.overflowed())
+        return ReadError::TooLarge;
+    sheet.finish();
+    return sheet;
+}
+
+namespace {
+
+bool isOldBof(uint16_t type) {
+    return type == biff::kBof2 || type == biff::kBof3 || type == biff::kBof4;
+}
+
+// The sheet type of an Excel 2.x-4.0 BOF record, after the version.
+uint16_t oldBofType(const Record &record) {
+    ByteReader in(record.data);
+    in.u16();
+    return in.u16();
+}
+
+// The records before and within the first worksheet of an Excel 2.x-4.0
+// stream that say how to read its cells, and where that worksheet starts.
+// A 4.0 workbook brings its sheets after its own globals; a worksheet file
+// is one sheet that holds its globals.
+Expected<Globals> readOldGlobals(Bytes stream, size_t &sheetStart) {
+    RecordReader records(stream, 0);
+    Globals globals;
+    globals.biff8 = false;
+    globals.builtinFormats = false;
+    std::optional<CodePageDecoder> decoder;
+    uint16_t formats = 0; // formats are numbered in the order written
+    int depth = 0;        // within the worksheet, once found
+    bool found = false;
+    for (size_t at = records.position(); const auto record = records.next();
+         at = records.position()) {
+        ByteReader in(record->data);
+        if (isOldBof(record->type) || record->type == biff::kBof) {
+            if (found) {
+                ++depth;
+            } else if (oldBofType(*record) == kWorksheetBof) {
+                found = true;
+                depth = 1;
+                sheetStart = at;
+                globals.biff2 = record->type == biff::kBof2;
+            }
+            continue;
+        }
+        switch (record->type) {
+        case biff::kEof:
+            if (found && --depth == 0)
+                return globals;
+            break;
+        case biff::kFilePass:
+            return ReadError::Encrypted;
+        case biff::kCodePage:
+            globals.codePage = in.u16();
+            decoder.reset();
+            break;
+        case biff::kDateMode:
+            globals.date1904 = in.u16() == 1;
+            break;
+        case biff::kFormat2:
+        case biff::kFormat: {
+            if (record->type == biff::kFormat)
+                in.u16(); // not used in 4.0
+            if (!decoder)
+                decoder.emplace(globals.codePage);
+            std::string code;
+            if (BiffText{false, *decoder}.read(in, 1, code))
+                globals.dates[formats] = isDateFormatCode(code);
+            ++formats;
+            break;
+        }
+        case biff::kXf2:
+            in.u16(); // font, not used
+            globals.xfFormat.push_back(in.u8() & 0x3F);
+            break;
+        case biff::kXf3:
+        case biff::kXf4:
+            in.u8(); // font
+            globals.xfFormat.push_back(in.u8());
+            break;
+        default:
+            break;
+        }
+    }
+    return found ? ReadError::Corrupt : ReadError::NoWorksheet;
+}
+
+} // namespace
+
+bool isOldBiffStream(Bytes head) {
+    RecordReader records(head, 0);
+    const auto bof = records.next();
+    if (!bof || !isOldBof(bof->type) || bof->data.size() < 4)
+        return false;
+    const uint16_t type = oldBofType(*bof);
+    // Worksheet, workbook (4.0), chart or macro sheet.
+    return type == 0x0010 || type == 0x0100 || type == 0x0020 || type == 0x0040;
+}
+
+Expected<Worksheet> readOldBiffStream(Bytes stream, const ReadLimits &limits) {
+    if (!isOldBiffStream(stream))
+        return ReadError::UnknownFormat;
+    size_t sheetStart = 0;
+    auto globals = readOldGlobals(stream, sheetStart);
+    if (!globals)
+        return globals.error();
+    Worksheet sheet;
+    sheet.limitEntries(limits.maxCells, limits.maxStrings);
+    RecordReader records(stream, sheetStart);
+    records.next(); // its BOF
     SheetReader(*globals, sheet).read(records);
     if (sheet.overflowed())
         return ReadError::TooLarge;

@@ -15,4 +15,9 @@ Expected<Worksheet> readXls(Bytes document, const ReadLimits &limits = {});
 // record reader directly this way).
 Expected<Worksheet> readBiffStream(Bytes stream, const ReadLimits &limits = {});
 
+// Excel 2.x, 3.0 and 4.0 files: a bare record stream, not a compound
+// document. Whether the bytes start like one, and its first worksheet.
+bool isOldBiffStream(Bytes head);
+Expected<Worksheet> readOldBiffStream(Bytes stream, const ReadLimits &limits = {});
+
 } // namespace vorlane::sheet

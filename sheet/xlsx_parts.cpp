@@ -22,39 +22,39 @@ public:
     std::vector<std::string> sheetIds; // in the workbook's order
     bool date1904 = false;
 
-    void start(std::string_view name, const char **attributes) override {
-        if (name == "workbookPr") {
+    void start(const XmlName &name, const char **attributes) override {
+        if (name.sheet("workbookPr")) {
             date1904 = xmlTrue(attribute(attributes, "date1904"));
-        } else if (name == "sheet") {
+        } else if (name.sheet("sheet")) {
             const char *id = attribute(attributes, "id");
             if (id)
                 sheetIds.emplace_back(id);
         }
     }
-    void end(std::string_view) override {}
+    void end(const XmlName &) override {}
 };
 
 class SharedStringsHandler : public XmlHandler {
 public:
     explicit SharedStringsHandler(StringPool &pool) : pool_(pool) {}
 
-    void start(std::string_view name, const char **) override {
-        if (name == "t" && phonetic_ == 0) {
+    void start(const XmlName &name, const char **) override {
+        if (name.sheet("t") && phonetic_ == 0) {
             capturing_ = true;
             raw_.clear();
-        } else if (name == "rPh") {
+        } else if (name.sheet("rPh")) {
             ++phonetic_;
         }
     }
-    void end(std::string_view name) override {
-        if (name == "t" && capturing_) {
+    void end(const XmlName &name) override {
+        if (name.sheet("t") && capturing_) {
             capturing_ = false;
             decoded_.clear();
             appendUnescapedText(decoded_, raw_);
             pool_.append(decoded_);
-        } else if (name == "rPh") {
+        } else if (name.sheet("rPh")) {
             --phonetic_;
-        } else if (name == "si") {
+        } else if (name.sheet("si")) {
             pool_.finish();
         }
     }
@@ -76,25 +76,25 @@ class StylesHandler : public XmlHandler {
 public:
     std::vector<bool> dateXf;
 
-    void start(std::string_view name, const char **attributes) override {
+    void start(const XmlName &name, const char **attributes) override {
         const char *id = attribute(attributes, "numFmtId");
         const uint32_t format = id ? static_cast<uint32_t>(std::strtoul(id, nullptr, 10)) : 0;
-        if (name == "numFmts") {
+        if (name.sheet("numFmts")) {
             inFormats_ = true;
-        } else if (name == "cellXfs") {
+        } else if (name.sheet("cellXfs")) {
             inCellXfs_ = true;
-        } else if (name == "numFmt" && inFormats_ && id) {
+        } else if (name.sheet("numFmt") && inFormats_ && id) {
             const char *code = attribute(attributes, "formatCode");
             custom_[format] = code && isDateFormatCode(code);
-        } else if (name == "xf" && inCellXfs_) {
+        } else if (name.sheet("xf") && inCellXfs_) {
             const auto it = custom_.find(format);
             dateXf.push_back(it != custom_.end() ? it->second : isDateFormatId(format));
         }
     }
-    void end(std::string_view name) override {
-        if (name == "numFmts")
+    void end(const XmlName &name) override {
+        if (name.sheet("numFmts"))
             inFormats_ = false;
-        else if (name == "cellXfs")
+        else if (name.sheet("cellXfs"))
             inCellXfs_ = false;
     }
 

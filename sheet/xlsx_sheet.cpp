@@ -1,6 +1,7 @@
 #include "sheet/xlsx_sheet.hpp"
 
 #include "sheet/date_format.hpp"
+#include "sheet/iso_date.hpp"
 #include "sheet/ooxml_text.hpp"
 #include "sheet/xml_stream.hpp"
 
@@ -45,8 +46,8 @@ public:
         : context_(context), sheet_(sheet) {}
     bool full() const override { return sheet_.overflowed(); }
 
-    void start(std::string_view name, const char **attributes) override;
-    void end(std::string_view name) override;
+    void start(const XmlName &name, const char **attributes) override;
+    void end(const XmlName &name) override;
     void text(std::string_view data) override {
         if (capturing_)
             raw_ += data;
@@ -77,37 +78,37 @@ private:
     std::string raw_;
 };
 
-void SheetHandler::start(std::string_view name, const char **attributes) {
-    if (name == "c") {
+void SheetHandler::start(const XmlName &name, const char **attributes) {
+    if (name.sheet("c")) {
         startCell(attributes);
-    } else if (name == "v" && inCell_) {
+    } else if (name.sheet("v") && inCell_) {
         capturing_ = true;
         raw_.clear();
-    } else if (name == "t" && inInline_ && phonetic_ == 0) {
+    } else if (name.sheet("t") && inInline_ && phonetic_ == 0) {
         capturing_ = true;
         raw_.clear();
-    } else if (name == "is" && inCell_) {
+    } else if (name.sheet("is") && inCell_) {
         inInline_ = true;
-    } else if (name == "rPh") {
+    } else if (name.sheet("rPh")) {
         ++phonetic_;
-    } else if (name == "row") {
+    } else if (name.sheet("row")) {
         startRow(attributes);
     }
 }
 
-void SheetHandler::end(std::string_view name) {
-    if (name == "c") {
+void SheetHandler::end(const XmlName &name) {
+    if (name.sheet("c")) {
         endCell();
-    } else if (name == "v" && capturing_) {
+    } else if (name.sheet("v") && capturing_) {
         capturing_ = false;
         value_.swap(raw_);
         hasValue_ = true;
-    } else if (name == "t" && capturing_) {
+    } else if (name.sheet("t") && capturing_) {
         capturing_ = false;
         appendUnescapedText(inline_, raw_);
-    } else if (name == "is") {
+    } else if (name.sheet("is")) {
         inInline_ = false;
-    } else if (name == "rPh") {
+    } else if (name.sheet("rPh")) {
         --phonetic_;
     }
 }
@@ -188,8 +189,14 @@ void SheetHandler::endCell() {
     case CellType::Inline:
         sheet_.setText(row, col, inline_);
         break;
+    case CellType::Date:
+        // Already in the 1900 system's days, whatever the workbook's.
+        if (const auto days = hasValue_ ? isoDayNumber(value_) : std::nullopt) {
+            sheet_.setNumber(row, col, *days);
+            break;
+        }
+        [[fallthrough]]; // not a date after all: kept as written
     case CellType::Formula:
-    case CellType::Date: // ISO 8601 text; kept as written
     case CellType::Other:
         if (hasValue_) {
             std::string text;

@@ -3,17 +3,37 @@
 #include "sheet/read_error.hpp"
 #include "sheet/zip_archive.hpp"
 
+#include <cstdint>
 #include <string_view>
 
 namespace vorlane::sheet {
 
-// Element events of one XML part, with names stripped of their namespace
-// prefix ("x:c" and "c" alike).
+// The namespaces the readers look for; a URI is told apart once, where it
+// is declared, so that matching an element costs no string comparison.
+enum class XmlNs : uint8_t {
+    None,          // no namespace declared for it: taken as the one expected
+    Other,         // a namespace the readers do not read
+    Spreadsheet,   // the spreadsheet main namespace, transitional or strict
+    Relationships, // package relationships
+};
+
+// An element's name: its namespace and its name without the prefix.
+struct XmlName {
+    XmlNs ns;
+    std::string_view local;
+
+    bool is(XmlNs space, std::string_view name) const {
+        return (ns == space || ns == XmlNs::None) && local == name;
+    }
+    bool sheet(std::string_view name) const { return is(XmlNs::Spreadsheet, name); }
+};
+
+// Element events of one XML part.
 class XmlHandler {
 public:
     virtual ~XmlHandler() = default;
-    virtual void start(std::string_view name, const char **attributes) = 0;
-    virtual void end(std::string_view name) = 0;
+    virtual void start(const XmlName &name, const char **attributes) = 0;
+    virtual void end(const XmlName &name) = 0;
     virtual void text(std::string_view) {}
     // True once the handler will take no more: parsing ends as too large.
     virtual bool full() const { return false; }

@@ -1,5 +1,8 @@
 #include "sheet/zip_archive.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace vorlane::sheet {
 
 namespace {
@@ -26,7 +29,28 @@ Expected<ZipArchive> ZipArchive::open(Bytes data) {
     if (!zip)
         return ReadError::Corrupt;
     source.release(); // the archive owns it now
-    return ZipArchive(zip);
+    ZipArchive archive(zip);
+    if (archive.hasDuplicateNames())
+        return ReadError::Corrupt;
+    return archive;
+}
+
+// Part names are compared without regard to case; two entries for one part
+// leave it open which is the part, and readers differ on it.
+bool ZipArchive::hasDuplicateNames() const {
+    const zip_uint64_t count = entryCount();
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (zip_uint64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(zip_.get(), i, ZIP_FL_ENC_RAW);
+        std::string folded = name ? name : "";
+        for (char &c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        names.push_back(std::move(folded));
+    }
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
 std::optional<zip_uint64_t> ZipArchive::locate(const std::string &name) const {

@@ -52,6 +52,7 @@ private:
         void operator()(zip_t *zip) const { zip_discard(zip); }
     };
     explicit ZipArchive(zip_t *zip) : zip_(zip) {}
+    bool hasDuplicateNames() const;
 
     std::unique_ptr<zip_t, Discard> zip_;
 };

@@ -1,5 +1,6 @@
-// Any input given to the .xls reader, as a compound document and as a bare
-// workbook stream, must end in a worksheet or an error.
+// Any input given to the .xls reader, as a compound document, as a bare
+// workbook stream and as an Excel 2.x-4.0 stream, must end in a worksheet
+// or an error.
 #include "sheet/xls_reader.hpp"
 
 #include <cstddef>
@@ -12,5 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         (void)sheet->text(sheet->lastRow(), 0);
     if (auto sheet = readBiffStream(input))
         (void)sheet->text(sheet->lastRow(), 1);
+    if (auto sheet = readOldBiffStream(input))
+        (void)sheet->text(sheet->lastRow(), 2);
     return 0;
 }

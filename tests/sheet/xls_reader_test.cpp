@@ -222,3 +222,123 @@ TEST(BiffRecords, EncryptedOrSheetlessWorkbooksFail) {
 
 } // namespace
 } // namespace vorlane::sheet
+
+#include "sheet/code_page.hpp"
+#include "sheet/workbook.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#include <unistd.h>
+
+namespace vorlane::sheet {
+namespace {
+
+TEST(BiffRecords, OlderFormulaRecordKeepsItsResult) {
+    // Record 0x0406, the formula record of Excel 4.0 that some producers
+    // still write, laid out as the current one.
+    const auto stream = biff8(
+        {}, {
+                {0x0406, cat({cell(0, 0), f64(42.5), u16(0), u32(0), u16(0)})},
+                {0x0406, cat({cell(0, 1), {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, u16(0), u32(0), u16(0)})},
+                {0x0207, cat({u16(2), {0}, {'o', 'k'}})},
+            });
+    auto sheet = readBiffStream(stream);
+    ASSERT_TRUE(sheet) << describe(sheet.error());
+    expectCells(*sheet, {{0, 0, "42.5", "number result"}, {0, 1, "ok", "text result"}});
+}
+
+TEST(XlsReader, Excel2And4WorksheetsAreRead) {
+    // Bare record streams, in a Mac code page and the 1904 date system.
+    const struct {
+        const char *name;
+        std::vector<CellCase> cells;
+    } files[] = {
+        {"excel2_sheet.xls",
+         {{0, 0, "12.5", "NUMBER"},
+          {0, 1, "7", "INTEGER"},
+          {0, 2, "café", "LABEL in Mac Roman"},
+          {0, 3, "TRUE", "BOOLERR boolean"},
+          {0, 4, "", "BOOLERR error"},
+          {1, 0, "45366", "a date, moved onto the 1900 days"},
+          {1, 1, "3.5", "FORMULA number"},
+          {1, 2, "ok", "FORMULA text in STRING"}}},
+        {"excel4_sheet.xls",
+         {{0, 0, "1.25", "NUMBER"},
+          {0, 1, "Ąázo", "LABEL in Mac Central European"},
+          {0, 2, "9", "RK"},
+          {0, 3, "FALSE", "BOOLERR boolean"},
+          {1, 0, "45366", "a date through its XF, moved onto the 1900 days"},
+          {1, 1, "2.5", "FORMULA number"},
+          {1, 2, "hi", "FORMULA text in STRING"}}},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const auto bytes = fixtureBytes(f.name);
+        EXPECT_EQ(detectFormat(bytes), WorkbookFormat::OldXls);
+        auto sheet = readWorkbook(bytes);
+        ASSERT_TRUE(sheet) << describe(sheet.error());
+        expectCells(*sheet, f.cells);
+        EXPECT_EQ(sheet->lastRow(), 1u);
+    }
+}
+
+TEST(XlsReader, Excel4ChartOrCutStreamIsRefused) {
+    auto chart = fixtureBytes("excel4_sheet.xls");
+    chart[6] = 0x20; // the BOF says chart
+    auto cut = fixtureBytes("excel4_sheet.xls");
+    cut.resize(cut.size() - 4); // no EOF
+    EXPECT_EQ(readWorkbook(chart).error(), ReadError::NoWorksheet);
+    EXPECT_EQ(readWorkbook(cut).error(), ReadError::Corrupt);
+}
+
+TEST(CodePage, MacCodePagesDecode) {
+    const struct {
+        uint16_t codePage;
+        std::vector<uint8_t> bytes;
+        const char *text;
+    } cases[] = {
+        {10000, {0x8A}, "ä"},        {32768, {0x8A}, "ä"},        {10001, {0x82, 0xA0}, "あ"},
+        {10002, {0xA4, 0xA4}, "中"}, {10003, {0xB0, 0xA1}, "가"}, {10007, {0x80}, "А"},
+        {10008, {0xB0, 0xA1}, "啊"}, {10017, {0xA2}, "Ґ"},        {10029, {0x84}, "Ą"},
+        {10079, {0xDE}, "Þ"},
+    };
+    for (const auto &c : cases) {
+        std::string out;
+        CodePageDecoder(c.codePage).append(out, c.bytes);
+        EXPECT_EQ(out, c.text) << "code page " << c.codePage << " as " << iconvName(c.codePage);
+    }
+}
+
+// Run in a child by the test below, with criticals made fatal.
+TEST(XlsReaderChild, DISABLED_ReadMalformedCompoundFiles) {
+    for (const char *name : {"bad_fat_sector.xls", "bad_directory_start.xls"}) {
+        auto sheet = readXls(fixtureBytes(name));
+        ASSERT_FALSE(sheet) << name;
+        EXPECT_EQ(sheet.error(), ReadError::Corrupt) << name;
+    }
+}
+
+TEST(XlsReader, MalformedCompoundFilesAreRefusedQuietly) {
+    vorlane::test::TempDir dir;
+    const std::string stderrPath = (dir.path() / "stderr").string();
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("G_DEBUG=", 0) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("G_DEBUG=fatal-criticals");
+    vorlane::test::ChildProcess child(vorlane::test::ChildProcess::Launch{
+        .argv = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                 "--gtest_filter=XlsReaderChild.DISABLED_ReadMalformedCompoundFiles"},
+        .env = env,
+        .cwd = "",
+        .stdoutPath = (dir.path() / "stdout").string(),
+        .stderrPath = stderrPath,
+    });
+    EXPECT_EQ(child.waitFor(std::chrono::seconds(60)), 0);
+    std::ifstream err(stderrPath);
+    const std::string printed{std::istreambuf_iterator<char>(err), {}};
+    EXPECT_EQ(printed, "");
+}
+
+} // namespace
+} // namespace vorlane::sheet

@@ -54,3 +54,42 @@ TEST(XlsxReader, DamagedPackagesFailCleanly) {
 
 } // namespace
 } // namespace vorlane::sheet
+
+namespace vorlane::sheet {
+namespace {
+
+TEST(XlsxReader, DateSystemIsTakenFromTheSpreadsheetNamespaceOnly) {
+    // Saved as Excel 2013 and later do: a second workbookPr of another
+    // namespace in the extension list must not undo date1904.
+    auto sheet = readXlsx(fixtureBytes("dates_1904_x15.xlsx"));
+    ASSERT_TRUE(sheet) << describe(sheet.error());
+    EXPECT_EQ(sheet->text(1, 0), "45366");
+    // Elapsed times are durations, not days: never moved.
+    EXPECT_EQ(sheet->text(1, 1), "10.63") << "[hh]:mm:ss";
+    EXPECT_EQ(sheet->text(1, 2), "10.63") << "built-in format 46, [h]:mm:ss";
+}
+
+TEST(XlsxReader, IsoDateCellsReadAsTheDayNumbersOfOtherDates) {
+    // The strict one is in the 1904 system with its namespace under a
+    // prefix: ISO dates are calendar days there too.
+    for (const char *name : {"iso_dates.xlsx", "iso_dates_strict.xlsx"}) {
+        SCOPED_TRACE(name);
+        auto sheet = readXlsx(fixtureBytes(name));
+        ASSERT_TRUE(sheet) << describe(sheet.error());
+        EXPECT_EQ(sheet->text(0, 0), "41655.6666666667");
+        EXPECT_EQ(sheet->text(1, 0), "45366");
+        EXPECT_EQ(sheet->text(2, 0), "59.5"); // before 1900-02-29, which never was
+        EXPECT_EQ(sheet->text(3, 0), "61");
+        EXPECT_EQ(sheet->text(4, 0), "0.00763888888888889"); // 11 minutes
+        EXPECT_EQ(sheet->text(5, 0), "someday");
+    }
+}
+
+TEST(XlsxReader, PartStoredTwiceIsDamaged) {
+    auto sheet = readXlsx(fixtureBytes("duplicate_part.xlsx"));
+    ASSERT_FALSE(sheet);
+    EXPECT_EQ(sheet.error(), ReadError::Corrupt);
+}
+
+} // namespace
+} // namespace vorlane::sheet
