@@ -115,7 +115,8 @@ async function readClipboard() {
 }
 
 async function itemInfo(id) {
-  const answer = readSearch(call('hSearch', id));
+  // The platform's search finds an item by its address.
+  const answer = readSearch(call('hSearch', `https://item.taobao.com/item.htm?id=${id}`));
   return answer.ok ? answer.items.find(item => item.id === id) ?? null : null;
 }
 
@@ -236,8 +237,15 @@ function itemRow(deal, change, items, rerender) {
     h('span', { class: `pill ${tone}` }, label),
     h('span', { class: 'mono small' }, change.from),
     h('span', { class: 'small' }, facts),
-    change.note ? h('span', { class: 'small muted' }, change.kind === 'token' ? `${change.note}：${UNREADABLE_TOKEN_HINT}` : change.note) : null,
+    change.note ? h('span', { class: 'small muted' }, noteOf(deal, change)) : null,
     toggle);
+}
+
+// What went wrong with a link, and what the user can do about it.
+function noteOf(deal, change) {
+  if (change.kind === 'token') return `${change.note}：${UNREADABLE_TOKEN_HINT}`;
+  const next = change.status === 'failed' && change.id ? deal.conversion.conversions.get(change.id)?.next : '';
+  return next ? `${change.note}。${next}` : change.note;
 }
 
 function addToBroadcast(deal, out) {
