@@ -98,3 +98,16 @@ test('a message of 100 links reports progress and stops on cancel', async () => 
   assert.equal(out.heldBack, true);
   assert.ok(out.changes.some(c => c.status === 'pending'));
 });
+
+test('a run stops at the first answer every item would get, and says why', async () => {
+  const { deps, asked } = platform();
+  const run = new DealConversion({ ...deps, requestLink: async id => { asked.links.push(id); return { ok: false, code: 'nck', title: '登录已失效', next: '请重新登录' }; } });
+  const text = Array.from({ length: 30 }, (_, i) => `https://item.taobao.com/item.htm?id=${700000000000 + i}`).join('\n');
+  const [result] = await run.run([text, text]);
+  assert.equal(result.cancelled, true);
+  assert.equal(run.stopped.code, 'nck');
+  assert.ok(asked.links.length <= 4, `asked ${asked.links.length}`);
+  // Nothing is remembered as refused: the next run asks again.
+  assert.equal(run.conversions.size, 0);
+  assert.ok(run.rewrite(result, {}).changes.every(c => c.status === 'pending'));
+});

@@ -6,6 +6,9 @@ import { findDealLinks, rewriteDeal } from './deals.js';
 
 // How many promotion links are asked for at once.
 const PARALLEL_LINKS = 4;
+// Answers that every further item would get too (signed out, the ad zone
+// not ready, the platform refusing the account): the run stops at the first.
+const STOPS_THE_RUN = new Set(['timeout', 'bridge', 'nck', 'ndk', 'ntk']);
 
 // deps:
 //   resolveShorts(urls, onEach) → Promise<Map url → { itemId } | { reason }>,
@@ -21,6 +24,7 @@ export class DealConversion {
     this.conversions = new Map(); // item id → { ok, shortUrl, taoToken, reason, next }
     this.items = new Map();       // item id → item facts, when the platform gave them
     this.resolved = new Map();    // short url → { itemId } | { reason }
+    this.stopped = null;          // the answer that stopped the run, if one did
   }
 
   cancel() {
@@ -66,6 +70,12 @@ export class DealConversion {
         const id = queue.shift();
         const [answer, info] = await Promise.all([this.deps.requestLink(id), this.deps.itemInfo(id)]);
         if (info) this.items.set(id, info);
+        if (!answer.ok && STOPS_THE_RUN.has(answer.code)) {
+          // Asked again on the next run.
+          this.stopped ??= answer;
+          this.cancel();
+          return;
+        }
         this.conversions.set(id, answer.ok
           ? { ok: true, shortUrl: answer.link.shortUrl, taoToken: answer.link.taoToken }
           : { ok: false, reason: answer.title, next: answer.next });

@@ -153,8 +153,13 @@ export async function convert(text) {
   setRunning(false);
   const cancelled = results.some(r => r.cancelled) || results.length < messages.length;
   el.status.textContent = cancelled ? `已取消：转换了 ${results.length} 条线报中的一部分，未完成的链接不会发出` : `完成：${results.length} 条线报`;
+  if (conversion.stopped) el.status.textContent = `已停止：${conversion.stopped.title}`;
   shownDeals = results.map((result, index) => ({ index, result, conversion, drop: new Set(), dropTokens: false, confirmed: false }));
   renderDeals();
+  if (conversion.stopped) {
+    const toAccount = { label: '去「账号」页', run: () => ctx.go('account') };
+    el.results.prepend(problemBox(conversion.stopped, { account: toAccount, login: toAccount, check: toAccount }));
+  }
   return shownDeals;
 }
 
