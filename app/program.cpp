@@ -10,8 +10,8 @@
 
 #include "channel/instance_guard.hpp"
 #include "channel/mailbox.hpp"
-#include "channel/port_server.hpp"
 #include "channel/malloc_tuning.hpp"
+#include "channel/port_server.hpp"
 #include "shell/main_window.hpp"
 
 #include <gtk/gtk.h>
@@ -28,17 +28,15 @@ int runMainRole(int &argc, char **&argv, const std::function<void(MainWindow &)>
         sayAndLog("not started: no private runtime folder (XDG_RUNTIME_DIR) is available.");
         return 1;
     }
-    std::string why;
-    bool busy = false;
-    auto guard = InstanceGuard::acquireIn(*runtime, why, busy);
+    auto guard = InstanceGuard::acquireIn(*runtime);
     if (!guard) {
         // A second start in the session is expected and not a failure.
-        sayAndLog("not started: " + why + ".");
-        return busy ? 0 : 1;
+        sayAndLog("not started: " + guard.error().reason + ".");
+        return guard.error().busy ? 0 : 1;
     }
-    std::optional<Mailbox> mailbox = Mailbox::openFresh(*runtime, why);
+    auto mailbox = Mailbox::openFresh(*runtime);
     if (!mailbox) {
-        sayAndLog("not started: " + why + ".");
+        sayAndLog("not started: " + mailbox.error() + ".");
         return 1;
     }
     // Ports of earlier runs that died; no live process answers on them.

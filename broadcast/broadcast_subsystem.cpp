@@ -2,7 +2,6 @@
 
 #include "chat_settings.hpp"
 #include "chat_windows.hpp"
-#include "default_opener.hpp"
 #include "delivery_runner.hpp"
 #include "folder_watcher.hpp"
 #include "glib_timer.hpp"
@@ -12,6 +11,7 @@
 #include "x11_chat_desktop.hpp"
 
 #include "base/app_folders.hpp"
+#include "base/default_opener.hpp"
 #include "channel/command_dispatcher.hpp"
 #include "channel/command_table.hpp"
 #include "shell/subsystem_host.hpp"
@@ -33,8 +33,10 @@ public:
           runner_(desktop_, timer_, [this](const std::string &done) { tellSender(done); }) {}
 
     void openFolder() {
-        // The desktop's file manager; a failure to start it is not reported.
-        openWithDefaultHandler(groupFolder_);
+        // The desktop's file manager; the page is not told when it fails.
+        if (const auto opened = openPath(groupFolder_); !opened)
+            appException(command::OpenDir,
+                         ("the folder cannot be opened: " + opened.error()).c_str());
     }
     std::string groupList() { return replyList(shortcutNames(groupFolder_)); }
     std::string chatList() {

@@ -1,6 +1,6 @@
 #include "x11_chat_desktop.hpp"
 
-#include "default_opener.hpp"
+#include "base/default_opener.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -115,7 +115,7 @@ X11ChatDesktop::X11ChatDesktop() : display_(XOpenDisplay(nullptr)) {}
 X11ChatDesktop::~X11ChatDesktop() = default;
 
 bool X11ChatDesktop::openShortcut(const std::string &path) {
-    return isRegularFile(path) && openWithDefaultHandler(path);
+    return isRegularFile(path) && openPath(path);
 }
 
 bool X11ChatDesktop::hasWindowManager() {

@@ -9,33 +9,23 @@
 
 namespace vorlane {
 
-std::optional<InstanceGuard> InstanceGuard::acquire() {
+Expected<InstanceGuard, InstanceGuard::Refusal> InstanceGuard::acquire() {
     auto folder = runtimeDir();
     if (!folder)
-        return std::nullopt;
+        return Refusal{false, "no private runtime folder (XDG_RUNTIME_DIR) is available"};
     return acquireIn(*folder);
 }
 
-std::optional<InstanceGuard> InstanceGuard::acquireIn(const std::string &folder) {
-    std::string why;
-    bool busy = false;
-    return acquireIn(folder, why, busy);
-}
-
-std::optional<InstanceGuard> InstanceGuard::acquireIn(const std::string &folder, std::string &why,
-                                                      bool &busy) {
+Expected<InstanceGuard, InstanceGuard::Refusal>
+InstanceGuard::acquireIn(const std::string &folder) {
     const std::string path = folder + "/" + kInstanceLockName + ".lock";
-    busy = false;
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd) {
-        why = "cannot open the lock file " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
+    if (!fd)
+        return Refusal{false, "cannot open the lock file " + path + ": " + std::strerror(errno)};
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        busy = errno == EWOULDBLOCK;
-        why = busy ? std::string("the program is already running in this session")
-                   : "cannot lock " + path + ": " + std::strerror(errno);
-        return std::nullopt;
+        if (errno == EWOULDBLOCK)
+            return Refusal{true, "the program is already running in this session"};
+        return Refusal{false, "cannot lock " + path + ": " + std::strerror(errno)};
     }
     return InstanceGuard(std::move(fd));
 }

@@ -1,7 +1,7 @@
 #pragma once
+#include "base/expected.hpp"
 #include "base/unique_fd.hpp"
 
-#include <optional>
 #include <string>
 
 namespace vorlane {
@@ -13,14 +13,16 @@ constexpr const char *kInstanceLockName = "{2165109E-F55A-45AD-BADD-11AF9D44D6CA
 // dies, so a crash never blocks the next start.
 class InstanceGuard {
 public:
-    // Empty when another main process holds the guard or the lock cannot be
-    // taken at all.
-    static std::optional<InstanceGuard> acquire();
-    static std::optional<InstanceGuard> acquireIn(const std::string &folder);
-    // The same, saying why not: another main process holds it (busy set),
-    // or the lock file cannot be had.
-    static std::optional<InstanceGuard> acquireIn(const std::string &folder, std::string &why,
-                                                  bool &busy);
+    // Why the guard is not had.
+    struct Refusal {
+        bool busy = false; // another main process of this session holds it
+        std::string reason;
+    };
+
+    // The guard, or why not: another main process holds it, or the lock
+    // file cannot be had. acquire() uses the session's runtime folder.
+    static Expected<InstanceGuard, Refusal> acquire();
+    static Expected<InstanceGuard, Refusal> acquireIn(const std::string &folder);
 
     void release() { lock_.reset(); }
 

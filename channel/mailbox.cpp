@@ -72,7 +72,7 @@ std::string describeFile(int fd, const std::string &path) {
 
 } // namespace
 
-std::optional<Mailbox> Mailbox::openFresh(const std::string &folder, std::string &why) {
+Expected<Mailbox, std::string> Mailbox::openFresh(const std::string &folder) {
     const std::string path = folder + "/" + kMailboxName;
     UniqueFd fd = openExisting(path);
     int openError = fd ? 0 : errno;
@@ -81,42 +81,30 @@ std::optional<Mailbox> Mailbox::openFresh(const std::string &folder, std::string
     if (fd && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
         static_cast<std::size_t>(st.st_size) != layout::kSize) {
         fd.reset();
-        if (unlink(path.c_str()) != 0) {
-            why = "cannot replace the mailbox " + path + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
+        if (unlink(path.c_str()) != 0)
+            return "cannot replace the mailbox " + path + ": " + std::strerror(errno);
         openError = ENOENT;
     }
-    if (!fd && openError == ELOOP) {
-        why = "the mailbox " + path + " is a symbolic link";
-        return std::nullopt;
-    }
-    if (!fd && openError != ENOENT) {
-        why = "cannot open the mailbox " + path + ": " + std::strerror(openError);
-        return std::nullopt;
-    }
+    if (!fd && openError == ELOOP)
+        return "the mailbox " + path + " is a symbolic link";
+    if (!fd && openError != ENOENT)
+        return "cannot open the mailbox " + path + ": " + std::strerror(openError);
     if (!fd) {
         createIfMissing(folder, path);
         fd = openExisting(path);
-        if (!fd) {
-            why = "cannot create the mailbox " + path + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
+        if (!fd)
+            return "cannot create the mailbox " + path + ": " + std::strerror(errno);
     }
-    if (!isOurBlock(fd.get())) {
-        why = "the mailbox " + describeFile(fd.get(), path);
-        return std::nullopt;
-    }
+    if (!isOurBlock(fd.get()))
+        return "the mailbox " + describeFile(fd.get(), path);
     auto box = openIn(folder);
-    if (!box) {
-        why = "cannot map the mailbox " + path;
-        return std::nullopt;
-    }
+    if (!box)
+        return "cannot map the mailbox " + path;
     const uint32_t peer = box->peerWnd();
     std::memset(box->base_, 0, layout::kSize);
     if (isAlive(peer))
         box->setPeerWnd(peer);
-    return box;
+    return std::move(*box);
 }
 
 std::optional<Mailbox> Mailbox::openIn(const std::string &folder) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/expected.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,8 +40,8 @@ public:
     // For the main process, once it holds the instance guard: the mailbox
     // emptied of any earlier run's content (a peer that is still running
     // stays registered), a file of the wrong size that the user owns made
-    // anew. Empty, with the reason in why, when it cannot be had.
-    static std::optional<Mailbox> openFresh(const std::string &folder, std::string &why);
+    // anew. Or why it cannot be had.
+    static Expected<Mailbox, std::string> openFresh(const std::string &folder);
 
     Mailbox(Mailbox &&other) noexcept;
     Mailbox &operator=(Mailbox &&other) noexcept;

@@ -191,9 +191,10 @@ void LoginWindow::captured(uint64_t generation, GList *cookies) {
         onCaptured(login);
     // Without the copy the program still works in the user's name; programs
     // outside it see the previous login until the next capture.
-    if (std::string error;
-        !writeRegistryCopy(settings_.registryFolder, login.cookie, login.token, error))
-        appException(command::ShowTkLogin, ("registry copy not written: " + error).c_str());
+    if (const auto written = writeRegistryCopy(settings_.registryFolder, login.cookie, login.token);
+        !written)
+        appException(command::ShowTkLogin,
+                     ("registry copy not written: " + written.error()).c_str());
     end(1);
 }
 

@@ -17,25 +17,21 @@ struct KeyFileDeleter {
     void operator()(GKeyFile *file) const { g_key_file_unref(file); }
 };
 
-bool privateFolder(const std::string &folder, std::string &error) {
-    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-        error = "cannot make " + folder + ": " + g_strerror(errno);
-        return false;
-    }
+Expected<Done, std::string> privateFolder(const std::string &folder) {
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
+        return "cannot make " + folder + ": " + g_strerror(errno);
     // A folder made earlier by someone else's rules is closed to others too.
-    if (g_chmod(folder.c_str(), 0700) != 0) {
-        error = "cannot protect " + folder + ": " + g_strerror(errno);
-        return false;
-    }
-    return true;
+    if (g_chmod(folder.c_str(), 0700) != 0)
+        return "cannot protect " + folder + ": " + g_strerror(errno);
+    return Done{};
 }
 
 } // namespace
 
-bool writeRegistryCopy(const std::string &folder, const std::string &cookie,
-                       const std::string &token, std::string &error) {
-    if (!privateFolder(folder, error))
-        return false;
+Expected<Done, std::string> writeRegistryCopy(const std::string &folder, const std::string &cookie,
+                                              const std::string &token) {
+    if (auto made = privateFolder(folder); !made)
+        return made;
     const std::string path = folder + "/registry.ini";
     std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
     // A missing or unreadable file starts empty; its other values are kept
@@ -51,8 +47,8 @@ bool writeRegistryCopy(const std::string &folder, const std::string &cookie,
                                  G_FILE_SET_CONTENTS_CONSISTENT, 0600, &raw);
     GErrorPtr failure(raw);
     if (!written)
-        error = failure ? failure->message : "cannot write " + path;
-    return written;
+        return failure ? std::string(failure->message) : "cannot write " + path;
+    return Done{};
 }
 
 } // namespace vorlane

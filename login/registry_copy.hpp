@@ -1,4 +1,6 @@
 #pragma once
+#include "base/expected.hpp"
+
 #include <string>
 
 namespace vorlane {
@@ -7,8 +9,8 @@ namespace vorlane {
 // "registry.ini" in `folder` ($XDG_CONFIG_HOME/Vorlane), group
 // [HKEY_CURRENT_USER\Software\Vorlane], keys cookie and token. Other values
 // in the file stay. Written atomically, mode 0600, in a folder of mode 0700.
-// False with a reason when it could not be written.
-bool writeRegistryCopy(const std::string &folder, const std::string &cookie,
-                       const std::string &token, std::string &error);
+// Done, or why it could not be written.
+Expected<Done, std::string> writeRegistryCopy(const std::string &folder, const std::string &cookie,
+                                              const std::string &token);
 
 } // namespace vorlane

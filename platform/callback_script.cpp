@@ -43,6 +43,7 @@ std::optional<std::string> reparsedJson(const std::string &reply) {
     try {
         return compactText(parseLenient(reply));
     } catch (const JsonError &) {
+        // Not a reason to drop the reply: it reaches the page as a text.
         return std::nullopt;
     }
 }

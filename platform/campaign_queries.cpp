@@ -7,36 +7,34 @@
 
 namespace vorlane {
 
-std::string getCommoncampaignbyitemid(const PlatformApi &api, const std::string &iid) {
+ExchangeReply getCommoncampaignbyitemid(const PlatformApi &api, const std::string &iid) {
     return api.client.httpGet(api.url(requests::commonCampaigns(iid, api.token())));
 }
 
-std::string getPromotioninfo(const PlatformApi &api, const std::string &memberId) {
+ExchangeReply getPromotioninfo(const PlatformApi &api, const std::string &memberId) {
     return api.client.httpGet(api.url(requests::promotionInfo(memberId, api.token())));
 }
 
-std::string getSearch(const PlatformApi &api, const std::string &text) {
+ExchangeReply getSearch(const PlatformApi &api, const std::string &text) {
     return api.client.httpGet(api.url(requests::itemSearch(text, api.token())));
 }
 
-std::string applyforcommoncampaign(const PlatformApi &api, const std::string &argument) {
+ExchangeReply applyforcommoncampaign(const PlatformApi &api, const std::string &argument) {
     const Json application = parseLenient(argument);
     const auto post = requests::applyForCampaign(
         textMember(application, "campId"), textMember(application, "keeperid"),
         textMember(application, "applyreason"), api.token());
-    try {
-        return api.client.formPost(api.url(post.path), post.fields);
-    } catch (const ExchangeError &) {
-        return {};
-    }
+    return api.client.formPost(api.url(post.path), post.fields);
 }
 
-std::string getRpt(const PlatformApi &api, const std::string &siteId, int t,
-                   std::chrono::year_month_day today) {
+ExchangeReply getRpt(const PlatformApi &api, const std::string &siteId, int t,
+                     std::chrono::year_month_day today) {
     const ReportPeriod period = reportPeriod(t, today);
-    const std::string reply = api.client.httpGet(
+    const ExchangeReply reply = api.client.httpGet(
         api.url(requests::mediaReport(siteId, period.startTime, period.endTime, api.token())));
-    return reportAnswer(reply);
+    if (!reply)
+        return reply.error();
+    return reportAnswer(*reply);
 }
 
 } // namespace vorlane

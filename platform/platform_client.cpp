@@ -23,33 +23,39 @@ HttpRequest PlatformClient::request(std::string url, std::string agent,
     return r;
 }
 
-HttpResponse PlatformClient::run(const HttpRequest &request) const {
+Expected<HttpResponse, HttpFailure> PlatformClient::run(const HttpRequest &request) const {
     HttpOutcome outcome = performExchange(request);
     if (auto *failure = std::get_if<HttpFailure>(&outcome))
-        throw ExchangeError(failure->reason);
+        return std::move(*failure);
     return std::get<HttpResponse>(std::move(outcome));
 }
 
-std::string PlatformClient::httpGet(const std::string &url) const {
-    const HttpResponse response = run(request(url, userAgent_, login_.cookie));
-    std::string body = decodeToUtf8(response.body, charsetOf(response.contentType));
+ExchangeReply PlatformClient::httpGet(const std::string &url) const {
+    const auto response = run(request(url, userAgent_, login_.cookie));
+    if (!response)
+        return response.error();
+    std::string body = decodeToUtf8(response->body, charsetOf(response->contentType));
     if (isJsonReply(body) && nestsWithinLimit(body))
         return body;
-    return outcomeCode(pathAndQuery(response.lastUrl));
+    return outcomeCode(pathAndQuery(response->lastUrl));
 }
 
-std::string PlatformClient::httpPost(const std::string &url, const std::string &data) const {
-    const HttpResponse response = run(request(url, userAgent_, login_.cookie, utf8ToGbk(data)));
-    return gbkToUtf8(response.body);
+ExchangeReply PlatformClient::httpPost(const std::string &url, const std::string &data) const {
+    const auto response = run(request(url, userAgent_, login_.cookie, utf8ToGbk(data)));
+    if (!response)
+        return response.error();
+    return gbkToUtf8(response->body);
 }
 
-std::string PlatformClient::formPost(const std::string &url,
-                                     const std::vector<std::string> &fields) const {
+ExchangeReply PlatformClient::formPost(const std::string &url,
+                                       const std::vector<std::string> &fields) const {
     HttpRequest post = request(url, kFormPostAgent, login_.cookie, formEncode(fields));
     post.contentType = "application/x-www-form-urlencoded";
     post.followRedirects = false;
-    const HttpResponse response = run(post);
-    return decodeToUtf8(response.body, charsetOf(response.contentType));
+    const auto response = run(post);
+    if (!response)
+        return response.error();
+    return decodeToUtf8(response->body, charsetOf(response->contentType));
 }
 
 std::optional<std::string> PlatformClient::download(const std::string &url) const {

@@ -2,15 +2,15 @@
 #include "platform/http_exchange.hpp"
 #include "platform/login_state.hpp"
 
-#include <stdexcept>
+#include "base/expected.hpp"
+
 #include <string>
 #include <vector>
 
 namespace vorlane {
 
-struct ExchangeError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// A reply's text, or why the exchange failed.
+using ExchangeReply = Expected<std::string, HttpFailure>;
 
 // The three kinds of exchange with the platform, each carrying the login
 // cookie as it was when the client was made. Each blocks the calling thread
@@ -23,14 +23,13 @@ public:
           cancel_(cancel) {}
 
     // GET: the JSON body, or the outcome code of the address last requested,
-    // or "". Throws ExchangeError.
-    std::string httpGet(const std::string &url) const;
+    // or "".
+    ExchangeReply httpGet(const std::string &url) const;
     // POST of the text as GBK, no content type; the reply read as GBK.
-    // Throws ExchangeError.
-    std::string httpPost(const std::string &url, const std::string &data) const;
+    ExchangeReply httpPost(const std::string &url, const std::string &data) const;
     // Form post with the form component's own agent, no redirects followed;
-    // the reply decoded by its declared charset. Throws ExchangeError.
-    std::string formPost(const std::string &url, const std::vector<std::string> &fields) const;
+    // the reply decoded by its declared charset.
+    ExchangeReply formPost(const std::string &url, const std::vector<std::string> &fields) const;
     // The bytes at the address (at most a picture's limit), without the
     // login cookie; empty on failure.
     std::optional<std::string> download(const std::string &url) const;
@@ -40,7 +39,7 @@ public:
 private:
     HttpRequest request(std::string url, std::string agent, std::optional<std::string> cookie,
                         std::optional<std::string> body = {}) const;
-    HttpResponse run(const HttpRequest &request) const;
+    Expected<HttpResponse, HttpFailure> run(const HttpRequest &request) const;
 
     LoginState login_;
     std::string userAgent_;

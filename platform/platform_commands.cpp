@@ -4,6 +4,7 @@
 #include "platform/campaign_queries.hpp"
 #include "platform/json_reading.hpp"
 #include "platform/promotion_links.hpp"
+#include "platform/web_address.hpp"
 
 namespace vorlane {
 
@@ -11,73 +12,85 @@ namespace {
 
 using Session = std::shared_ptr<PlatformSession>;
 using Api = std::shared_ptr<const PlatformApi>;
-using TextWork = std::function<std::string(const PlatformApi &)>;
+using TextWork = std::function<ExchangeReply(const PlatformApi &)>;
+
+// The one place a command gives the page nothing: says why in the log.
+void answerEmpty(OwedReply &owed, uint32_t number, const std::string &reason) {
+    appException(number, reason.c_str());
+    owed.clear();
+}
 
 // Answers the command when its work, run on a worker, is done; a failure
 // is logged and answered empty. Only values go to the worker.
 void answerText(CommandContext &c, PlatformSession &s, uint32_t number, TextWork work) {
     auto owed = std::make_shared<OwedReply>(c.keepReply());
-    s.jobs().start<std::string>([api = s.apiNow(), work = std::move(work)] { return work(*api); },
-                                [owed](std::string &&text) { owed->replyText(text); },
-                                [owed, number](const std::string &reason) {
-                                    appException(number, reason.c_str());
-                                    owed->clear();
-                                });
+    s.jobs().start<ExchangeReply>(
+        [api = s.apiNow(), work = std::move(work)] { return work(*api); },
+        [owed, number](ExchangeReply &&reply) {
+            if (reply)
+                owed->replyText(*reply);
+            else
+                answerEmpty(*owed, number, reply.error().reason);
+        },
+        [owed, number](const std::string &reason) { answerEmpty(*owed, number, reason); });
 }
 
 struct LookUp {
     ProvisioningState state;
-    std::optional<int32_t> status; // none when the run ended in an error
+    Provisioning::Step outcome = Done{};
+    std::optional<int32_t> status; // none when the run wrote none
 };
 
 // A provisioning run on a worker, from the state the session holds now; the
 // state it ends with replaces the session's.
-void answerLookUp(CommandContext &c, const Session &s, uint32_t number,
-                  std::function<void(Provisioning &, const Provisioning::StatusWriter &)> run) {
+void answerLookUp(
+    CommandContext &c, const Session &s, uint32_t number,
+    std::function<Provisioning::Step(Provisioning &, const Provisioning::StatusWriter &)> run) {
     auto owed = std::make_shared<OwedReply>(c.keepReply());
     std::weak_ptr<PlatformSession> session = s;
     s->jobs().start<LookUp>(
         [api = s->apiNow(), state = s->provisioning(), run = std::move(run)] {
             Provisioning provisioning(*api, state);
             LookUp result;
-            run(provisioning, [&result](int32_t status) { result.status = status; });
+            result.outcome =
+                run(provisioning, [&result](int32_t status) { result.status = status; });
             result.state = provisioning.state();
             return result;
         },
-        [owed, session](LookUp &&result) {
+        [owed, session, number](LookUp &&result) {
             if (auto live = session.lock())
                 live->provisioning() = std::move(result.state);
-            if (result.status)
+            if (!result.outcome)
+                answerEmpty(*owed, number, result.outcome.error().reason);
+            else if (result.status)
                 owed->replyNumber(*result.status);
         },
-        [owed, number](const std::string &reason) {
-            appException(number, reason.c_str());
-            owed->clear();
-        });
+        [owed, number](const std::string &reason) { answerEmpty(*owed, number, reason); });
 }
 
 // Posted: answers through a page function of the page that asked, never
-// through the mailbox. Every error ends it silently.
+// through the mailbox. An error calls nothing in the page; the log says why.
 void toTkUrl(CommandContext &c, PlatformSession &s, const PageHooks &hooks) {
     const std::string argument = c.argText();
-    if (!isJsonReply(argument))
-        return;
-    Json link;
-    try {
-        link = parseLenient(argument);
-    } catch (const JsonError &) {
+    if (!isJsonReply(argument)) {
+        appException(command::ToTkUrl, "the argument is not a JSON text");
         return;
     }
+    // A text that does not parse ends the handler; the dispatcher logs it.
+    const Json link = parseLenient(argument);
     const ProvisioningState &ids = s.provisioning();
     PageScriptRunner runInPage = hooks.scriptRunnerFor(c.senderPage());
-    s.jobs().start<std::optional<std::string>>(
+    using Script = Expected<std::optional<std::string>, HttpFailure>;
+    s.jobs().start<Script>(
         [api = s.apiNow(), site = ids.siteId, adzone = ids.adzoneId, iid = textMember(link, "iid"),
          fun = textMember(link, "fun")] { return getSClick(*api, site, adzone, iid, fun); },
-        [runInPage](std::optional<std::string> &&script) {
-            if (script)
-                runInPage(*script);
+        [runInPage](Script &&script) {
+            if (!script)
+                appException(command::ToTkUrl, script.error().reason.c_str());
+            else if (*script)
+                runInPage(**script);
         },
-        [](const std::string &) {});
+        [](const std::string &reason) { appException(command::ToTkUrl, reason.c_str()); });
 }
 
 void addPassThrough(CommandDispatcher &d, const Session &s) {
@@ -97,14 +110,15 @@ void addPassThrough(CommandDispatcher &d, const Session &s) {
 
 void addProvisioning(CommandDispatcher &d, const Session &s) {
     d.add(command::GetTkInfo, [s](CommandContext &c) {
-        answerLookUp(
-            c, s, command::GetTkInfo,
-            [](Provisioning &p, const Provisioning::StatusWriter &write) { p.getTkInfo(write); });
+        answerLookUp(c, s, command::GetTkInfo,
+                     [](Provisioning &p, const Provisioning::StatusWriter &write) {
+                         return p.getTkInfo(write);
+                     });
     });
     d.add(command::AutoCreateTk, [s](CommandContext &c) {
         answerLookUp(c, s, command::AutoCreateTk,
                      [qq = c.argText()](Provisioning &p, const Provisioning::StatusWriter &write) {
-                         p.autoCreateTk(qq, write);
+                         return p.autoCreateTk(qq, write);
                      });
     });
     d.add(command::GetMmid, [s](CommandContext &c) {
@@ -119,7 +133,14 @@ void addLinks(CommandDispatcher &d, const Session &s, const PageHooks &hooks) {
         answerText(c, *s, command::GetImg,
                    [url = c.argText()](const PlatformApi &api) { return getImg(api.client, url); });
     });
-    d.add(command::OpenUrl, [hooks](CommandContext &c) { hooks.openUrl(c.argText()); });
+    d.add(command::OpenUrl, [hooks](CommandContext &c) {
+        const std::string address = c.argText();
+        // The address itself stays out of the log: it may carry a token.
+        if (!isWebAddress(address))
+            appException(command::OpenUrl, "refused: not an http or https address");
+        else
+            hooks.openUrl(address);
+    });
 }
 
 void addQueries(CommandDispatcher &d, const Session &s) {

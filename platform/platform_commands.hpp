@@ -18,7 +18,7 @@ struct PageHooks {
     // A runner for the page of the given web page id, bound to the origin it
     // shows now; one that drops everything when no such page is shown.
     std::function<PageScriptRunner(uint32_t webPageId)> scriptRunnerFor;
-    // Opens an address with the user's default handler, without waiting.
+    // Opens an http or https address in the user's browser, without waiting.
     std::function<void(const std::string &)> openUrl;
 };
 

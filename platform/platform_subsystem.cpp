@@ -2,11 +2,12 @@
 
 #include "platform/deal_commands.hpp"
 #include "platform/deal_settings.hpp"
-#include "platform/default_handler.hpp"
 #include "platform/login_state.hpp"
 #include "platform/picture_sweep.hpp"
 #include "platform/platform_commands.hpp"
 
+#include "base/default_opener.hpp"
+#include "channel/command_table.hpp"
 #include "shell/browser_environment.hpp"
 #include "shell/subsystem_host.hpp"
 
@@ -21,7 +22,11 @@ void addPlatformCommands(SubsystemHost &host) {
 void addPlatformCommands(SubsystemHost &host, PlatformSettings settings) {
     auto session = std::make_shared<PlatformSession>(loginState(), std::move(settings));
     PageHooks hooks{[&host](uint32_t page) { return host.scriptRunnerForPage(page); },
-                    &openWithDefaultHandler};
+                    [](const std::string &address) {
+                        if (const auto opened = openUri(address); !opened)
+                            appException(command::OpenUrl,
+                                         ("no browser started: " + opened.error()).c_str());
+                    }};
     addPlatformHandlers(host.dispatcher(), std::move(session), std::move(hooks));
     host.whenStarted([] { removeOldPictures(g_get_tmp_dir()); });
     auto extra = extraDealHosts(std::getenv("VORLANE_DEAL_HOSTS"), host.folders().config);

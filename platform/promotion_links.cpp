@@ -47,14 +47,16 @@ std::pair<std::string, int> createImageFile(const std::string &extension) {
 
 } // namespace
 
-std::optional<std::string> getSClick(const PlatformApi &api, const std::string &siteId,
-                                     const std::string &adzoneId, const std::string &iid,
-                                     const std::string &fun) {
+Expected<std::optional<std::string>, HttpFailure>
+getSClick(const PlatformApi &api, const std::string &siteId, const std::string &adzoneId,
+          const std::string &iid, const std::string &fun) {
     if (siteId.empty() || adzoneId.empty())
-        return std::nullopt;
-    const std::string reply =
+        return std::optional<std::string>();
+    const ExchangeReply reply =
         api.client.httpGet(api.url(requests::auctionCode(iid, adzoneId, siteId, api.token())));
-    return callbackScript(fun, iid, reply);
+    if (!reply)
+        return reply.error();
+    return callbackScript(fun, iid, *reply);
 }
 
 std::string getImg(const PlatformClient &client, const std::string &url) {

@@ -8,10 +8,10 @@ namespace vorlane {
 
 // The script that hands the item's link data to the page function `fun`;
 // empty when there is nothing to call back (no site or ad zone found yet, or
-// a function name that is not one). Throws when the exchange fails.
-std::optional<std::string> getSClick(const PlatformApi &api, const std::string &siteId,
-                                     const std::string &adzoneId, const std::string &iid,
-                                     const std::string &fun);
+// a function name that is not one), or why the exchange failed.
+Expected<std::optional<std::string>, HttpFailure>
+getSClick(const PlatformApi &api, const std::string &siteId, const std::string &adzoneId,
+          const std::string &iid, const std::string &fun);
 
 // Downloads an image (without the login cookie) into a new file of the
 // temporary folder: its path, or "" when the download failed. Throws when

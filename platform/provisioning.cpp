@@ -22,70 +22,97 @@ uint8_t statusOfCode(const std::string &code) {
 
 } // namespace
 
-void Provisioning::lookUp() {
+Provisioning::Step Provisioning::lookUp() {
     status_ = 0;
-    const std::string reply = api_.client.httpGet(api_.url(requests::siteLookup(api_.token())));
-    if (!isJsonReply(reply)) {
-        status_ = statusOfCode(reply);
-        return;
+    const ExchangeReply reply = api_.client.httpGet(api_.url(requests::siteLookup(api_.token())));
+    if (!reply)
+        return reply.error();
+    if (!isJsonReply(*reply)) {
+        status_ = statusOfCode(*reply);
+        return Done{};
     }
-    const SiteLookup found = readSiteList(parseLenient(reply));
+    SiteLookup found;
+    try {
+        found = readSiteList(parseLenient(*reply));
+    } catch (const JsonError &error) {
+        return HttpFailure{std::string("the site list cannot be read: ") + error.what()};
+    }
     status_ = found.status;
     // A look-up that finds nothing keeps the ids of an earlier one.
     if (found.siteId)
         siteId_ = *found.siteId;
     if (found.adzoneId)
         adzoneId_ = *found.adzoneId;
+    return Done{};
 }
 
-void Provisioning::getTkInfo(const StatusWriter &write) {
-    try {
-        lookUp();
-    } catch (const std::exception &) {
-        return;
+Provisioning::Step Provisioning::getTkInfo(const StatusWriter &write) {
+    Step looked = lookUp();
+    if (looked)
+        write(status_);
+    return looked;
+}
+
+Provisioning::Step Provisioning::autoCreateTk(const std::string &qq, const StatusWriter &write) {
+    if (status_ == 2) {
+        const auto created = createGuideadd(qq);
+        if (!created)
+            return created.error();
+        if (*created)
+            if (Step looked = getTkInfo(write); !looked)
+                return looked;
     }
-    write(status_);
+    if (status_ == 22) {
+        const auto created = createAdzonecreate();
+        if (!created)
+            return created.error();
+        if (*created)
+            return getTkInfo(write);
+    }
+    return Done{};
 }
 
-void Provisioning::autoCreateTk(const std::string &qq, const StatusWriter &write) {
-    if (status_ == 2 && createGuideadd(qq))
-        getTkInfo(write);
-    if (status_ == 22 && createAdzonecreate())
-        getTkInfo(write);
-}
-
-bool Provisioning::create(const std::string &path, const std::vector<std::string> &fields) {
-    try {
-        return booleanMember(parseLenient(api_.client.formPost(api_.url(path), fields)), "ok");
-    } catch (const std::exception &) {
+Expected<bool, HttpFailure> Provisioning::create(const std::string &path,
+                                                 const std::vector<std::string> &fields) {
+    const ExchangeReply reply = api_.client.formPost(api_.url(path), fields);
+    if (!reply)
+        return reply.error();
+    // Any other answer (an outcome code, a page) created nothing.
+    if (!isJsonReply(*reply))
         return false;
+    try {
+        return booleanMember(parseLenient(*reply), "ok");
+    } catch (const JsonError &error) {
+        return HttpFailure{std::string("the answer cannot be read: ") + error.what()};
     }
 }
 
-bool Provisioning::createGuideadd(const std::string &qq) {
+Expected<bool, HttpFailure> Provisioning::createGuideadd(const std::string &qq) {
     const auto post = requests::createSite(qq, api_.token());
     return create(post.path, post.fields);
 }
 
-bool Provisioning::createAdzonecreate() {
+Expected<bool, HttpFailure> Provisioning::createAdzonecreate() {
     const auto post = requests::createAdzone(siteId_, api_.token());
     return create(post.path, post.fields);
 }
 
-std::string Provisioning::getMmid() {
+ExchangeReply Provisioning::getMmid() {
     for (int page = 1; page <= kLastPidPage; ++page) {
-        const std::string reply =
+        const ExchangeReply reply =
             api_.client.httpGet(api_.url(requests::pidSearch(page, api_.token())));
-        if (!isJsonReply(reply))
+        if (!reply)
+            return reply;
+        if (!isJsonReply(*reply))
             break;
-        const PidPage found = readPidPage(parseLenient(reply));
+        const PidPage found = readPidPage(parseLenient(*reply));
         if (found.pid)
             return *found.pid;
         // Past the last page the list is absent: nothing further to look at.
         if (!found.listed)
             break;
     }
-    return "null";
+    return std::string("null");
 }
 
 } // namespace vorlane

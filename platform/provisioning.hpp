@@ -25,18 +25,22 @@ public:
         : api_(api), siteId_(std::move(state.siteId)), adzoneId_(std::move(state.adzoneId)),
           status_(state.status) {}
 
+    // A step's outcome: done, or why an exchange failed.
+    using Step = Expected<Done, HttpFailure>;
+
     // Looks the site and ad zone up: 0 nothing readable, 1 both found, 2 no
     // site, 22 no ad zone, 3/4/5 denied/signed out/rate-limited. Writes the
-    // status unless an error ended the run (then the status stays where the
-    // run got to and nothing is written).
-    void getTkInfo(const StatusWriter &write);
+    // status unless an exchange failed (then the status stays where the run
+    // got to, nothing is written and the failure is returned).
+    Step getTkInfo(const StatusWriter &write);
     // Creates what the last look-up found missing, looking up again after
     // each successful creation.
-    void autoCreateTk(const std::string &qq, const StatusWriter &write);
-    bool createGuideadd(const std::string &qq);
-    bool createAdzonecreate();
-    // The PID of our ad zone, or "null". Throws when an exchange fails.
-    std::string getMmid();
+    Step autoCreateTk(const std::string &qq, const StatusWriter &write);
+    // Whether the platform created it.
+    Expected<bool, HttpFailure> createGuideadd(const std::string &qq);
+    Expected<bool, HttpFailure> createAdzonecreate();
+    // The PID of our ad zone, or "null".
+    ExchangeReply getMmid();
 
     uint8_t status() const { return status_; }
     const std::string &siteId() const { return siteId_; }
@@ -44,8 +48,9 @@ public:
     ProvisioningState state() const { return {siteId_, adzoneId_, status_}; }
 
 private:
-    void lookUp();
-    bool create(const std::string &path, const std::vector<std::string> &fields);
+    Step lookUp();
+    Expected<bool, HttpFailure> create(const std::string &path,
+                                       const std::vector<std::string> &fields);
 
     const PlatformApi &api_;
     std::string siteId_;

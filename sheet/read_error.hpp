@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/expected.hpp"
+
 #include <string_view>
-#include <utility>
-#include <variant>
 
 namespace vorlane::sheet {
 
@@ -19,31 +19,8 @@ enum class ReadError {
 
 std::string_view describe(ReadError error);
 
-// A value or the reason there is none (std::expected arrives with C++23).
-template <class T> class Expected {
-public:
-    Expected(T value) : state_(std::move(value)) {}
-    Expected(ReadError error) : state_(error) {}
-
-    bool hasValue() const { return state_.index() == 0; }
-    explicit operator bool() const { return hasValue(); }
-
-    T &value() & { return std::get<0>(state_); }
-    const T &value() const & { return std::get<0>(state_); }
-    T &&value() && { return std::get<0>(std::move(state_)); }
-    T *operator->() { return &value(); }
-    const T *operator->() const { return &value(); }
-    T &operator*() & { return value(); }
-    const T &operator*() const & { return value(); }
-
-    ReadError error() const { return std::get<1>(state_); }
-
-private:
-    std::variant<T, ReadError> state_;
-};
-
-// Expected<void> stand-in for steps that yield nothing but may fail.
-struct Done {};
+template <class T> using Expected = vorlane::Expected<T, ReadError>;
+using vorlane::Done;
 using Status = Expected<Done>;
 inline Status ok() {
     return Done{};

@@ -1,6 +1,6 @@
 #include "store/deal_history.hpp"
 
-#include <nlohmann/json.hpp>
+#include "store/store_json.hpp"
 
 namespace vorlane::store {
 
@@ -42,59 +42,53 @@ namespace {
 constexpr std::size_t kMaxQuery = 200;
 constexpr int64_t kMaxListed = 200;
 
-std::string error(const std::string &why) {
-    return nlohmann::json{{"error", why}}.dump();
-}
-
-bool textWithin(const nlohmann::json &arg, const char *name, std::size_t cap) {
+bool textWithin(const Json &arg, const char *name, std::size_t cap) {
     return arg.contains(name) && arg[name].is_string() &&
            arg[name].get_ref<const std::string &>().size() <= cap;
 }
 
 } // namespace
 
-std::string dealCommand(Database &db, std::string_view function, const nlohmann::json &arg,
-                        Seconds now) {
-    DealHistory history(db);
-    if (function == "addDeal") {
-        if (!textWithin(arg, "original", kMaxDealText) ||
-            !textWithin(arg, "converted", kMaxDealText))
-            return error("original and converted must be texts of at most 64 KB");
-        if (!arg.contains("items") || !arg["items"].is_number_integer() ||
-            arg["items"].get<int64_t>() < 0 || arg["items"].get<int64_t>() > 10000)
-            return error("items must be a count");
-        if (!textWithin(arg, "commission", 32))
-            return error("commission must be a short text");
-        const DealEntry entry{0,
-                              now,
-                              arg["original"].get<std::string>(),
-                              arg["converted"].get<std::string>(),
-                              arg["items"].get<int64_t>(),
-                              arg["commission"].get<std::string>()};
-        return nlohmann::json{{"id", history.add(entry)}}.dump();
-    }
+Json addDealJson(Database &db, const Json &arg, Seconds now) {
+    if (!textWithin(arg, "original", kMaxDealText) || !textWithin(arg, "converted", kMaxDealText))
+        throw BadArgument("original and converted must be texts of at most 64 KB");
+    if (!arg.contains("items") || !arg["items"].is_number_integer() ||
+        arg["items"].get<int64_t>() < 0 || arg["items"].get<int64_t>() > 10000)
+        throw BadArgument("items must be a count");
+    if (!textWithin(arg, "commission", 32))
+        throw BadArgument("commission must be a short text");
+    const DealEntry entry{0,
+                          now,
+                          arg["original"].get<std::string>(),
+                          arg["converted"].get<std::string>(),
+                          arg["items"].get<int64_t>(),
+                          arg["commission"].get<std::string>()};
+    return Json{{"id", DealHistory(db).add(entry)}};
+}
+
+Json dealsJson(Database &db, const Json &arg) {
     std::string query;
     if (arg.contains("query")) {
         if (!textWithin(arg, "query", kMaxQuery))
-            return error("query must be a text of at most 200 bytes");
+            throw BadArgument("query must be a text of at most 200 bytes");
         query = arg["query"].get<std::string>();
     }
     int64_t limit = 50;
     if (arg.contains("limit")) {
         if (!arg["limit"].is_number_integer() || arg["limit"].get<int64_t>() < 1 ||
             arg["limit"].get<int64_t>() > kMaxListed)
-            return error("limit is 1 to 200");
+            throw BadArgument("limit is 1 to 200");
         limit = arg["limit"].get<int64_t>();
     }
-    nlohmann::json list = nlohmann::json::array();
-    for (const DealEntry &entry : history.find(query, limit))
+    Json list = Json::array();
+    for (const DealEntry &entry : DealHistory(db).find(query, limit))
         list.push_back({{"id", entry.id},
                         {"at", entry.at},
                         {"original", entry.original},
                         {"converted", entry.converted},
                         {"items", entry.items},
                         {"commission", entry.commission}});
-    return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return list;
 }
 
 } // namespace vorlane::store

@@ -38,11 +38,11 @@ private:
     Database &db_;
 };
 
-// The page's commands on it, a JSON object in and a JSON text out:
+// The page's commands on it. Throw BadArgument on an argument that breaks
+// the rules.
 //   addDeal {original, converted, items, commission} -> {"id":n}
 //   deals {query?, limit? 1..200 (50)} -> [{id, at, original, converted, items, commission}]
-// A bad argument answers {"error":"..."}.
-std::string dealCommand(Database &db, std::string_view function, const nlohmann::json &arg,
-                        Seconds now);
+nlohmann::json addDealJson(Database &db, const nlohmann::json &arg, Seconds now);
+nlohmann::json dealsJson(Database &db, const nlohmann::json &arg);
 
 } // namespace vorlane::store

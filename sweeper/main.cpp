@@ -2,6 +2,7 @@
 // main program. Takes no arguments and always exits with 0.
 
 #include "base/app_folders.hpp"
+#include "base/app_log.hpp"
 #include "sweeper/cache_disposal.h"
 #include "sweeper/done_notice.h"
 #include "sweeper/process_ending.h"
@@ -11,6 +12,8 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -40,8 +43,11 @@ int main() {
     g_set_prgname("sweeper"); // the message box's window class
     try {
         sweep();
+    } catch (const std::exception &error) {
+        // The exit code stays 0 whatever happened; the log says what.
+        vorlane::appLog(std::string("sweeper: ") + error.what());
     } catch (...) {
-        // Nothing to report to: the exit code stays 0 whatever happened.
+        vorlane::appLog("sweeper: stopped by an unknown error");
     }
     return 0;
 }

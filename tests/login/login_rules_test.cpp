@@ -136,8 +136,8 @@ TEST_F(RegistryCopy, PrivateFileInAPrivateFolderKeepingOtherValues) {
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     std::ofstream(folder / "registry.ini")
         << "[HKEY_CURRENT_USER\\Software\\Vorlane]\nother=kept\n";
-    std::string error;
-    ASSERT_TRUE(writeRegistryCopy(folder, "a=1; _tb_token_=Xy", "Xy", error)) << error;
+    const auto written = writeRegistryCopy(folder, "a=1; _tb_token_=Xy", "Xy");
+    ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(mode(folder), 0700u);
     EXPECT_EQ(mode(folder / "registry.ini"), 0600u);
     const std::string text = read(folder / "registry.ini");
@@ -146,7 +146,7 @@ TEST_F(RegistryCopy, PrivateFileInAPrivateFolderKeepingOtherValues) {
     EXPECT_NE(text.find("token=Xy\n"), std::string::npos) << text;
     EXPECT_NE(text.find("other=kept"), std::string::npos) << text;
     // Replaced, not added to, by the next capture; no temporary file left.
-    ASSERT_TRUE(writeRegistryCopy(folder, "b=2", "", error)) << error;
+    ASSERT_TRUE(writeRegistryCopy(folder, "b=2", ""));
     EXPECT_NE(read(folder / "registry.ini").find("cookie=b=2\ntoken=\n"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
@@ -154,9 +154,9 @@ TEST_F(RegistryCopy, PrivateFileInAPrivateFolderKeepingOtherValues) {
 TEST_F(RegistryCopy, FolderThatCannotBeMadeIsReported) {
     fs::create_directories(root);
     std::ofstream(root / "file") << "x";
-    std::string error;
-    EXPECT_FALSE(writeRegistryCopy((root / "file" / "Vorlane").string(), "a=1", "", error));
-    EXPECT_FALSE(error.empty());
+    const auto written = writeRegistryCopy((root / "file" / "Vorlane").string(), "a=1", "");
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(written.error().empty());
 }
 
 } // namespace

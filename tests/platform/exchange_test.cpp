@@ -1,6 +1,7 @@
 // The three kinds of exchange against a loopback server: what they send,
 // and what they make of the answer.
 #include "tests/platform/exchange_fixture.hpp"
+#include "tests/platform/reply_text.hpp"
 
 #include "platform/platform_client.hpp"
 
@@ -11,6 +12,8 @@
 
 namespace vorlane {
 namespace {
+
+using test::textOf;
 
 // Any agent given to the client goes out as given.
 constexpr const char *kAgent = "Mozilla/5.0 (test) Vorlane/1";
@@ -54,7 +57,7 @@ TEST_F(Exchanges, HttpGetGivesJsonOrTheOutcomeCode) {
     };
     for (const auto &c : cases) {
         const int before = server.requests();
-        EXPECT_EQ(client.httpGet(at(c.path)), c.result) << c.path;
+        EXPECT_EQ(textOf(client.httpGet(at(c.path))), c.result) << c.path;
         EXPECT_EQ(server.requests() - before, c.requests) << c.path;
     }
 }
@@ -63,7 +66,7 @@ TEST_F(Exchanges, HostNeverCounts) {
     // curl resolves every *.localhost name to loopback.
     const std::string url =
         "http://login.htm.localhost:" + std::to_string(server.port()) + "/html/x";
-    EXPECT_EQ(client.httpGet(url), "");
+    EXPECT_EQ(textOf(client.httpGet(url)), "");
 }
 
 TEST_F(Exchanges, RepliesDecodedByTheirDeclaredCharset) {
@@ -75,7 +78,8 @@ TEST_F(Exchanges, RepliesDecodedByTheirDeclaredCharset) {
         {"gb2312", "中文 e"}, {"ISO-8859-1", "?? é"}, {"x-unknown", "中文 é"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(echoed(client.httpGet(at(std::string("/charset/") + c.charset)))["t"], c.text)
+        EXPECT_EQ(echoed(textOf(client.httpGet(at(std::string("/charset/") + c.charset))))["t"],
+                  c.text)
             << c.charset;
 }
 
@@ -87,14 +91,14 @@ TEST_F(Exchanges, WhatEachKindSends) {
         std::function<std::string()> exchange;
         const char *method, *agent, *contentType, *body;
     } cases[] = {
-        {"GET", [&] { return client.httpGet(at("/echo")); }, "GET", kAgent, "-", ""},
+        {"GET", [&] { return textOf(client.httpGet(at("/echo"))); }, "GET", kAgent, "-", ""},
         // Body as GBK bytes, no content type.
-        {"post", [&] { return client.httpPost(at("/echo"), "q=淘宝&x"); }, "POST", kAgent, "-",
-         "713DCCD4B1A62678"},
+        {"post", [&] { return textOf(client.httpPost(at("/echo"), "q=淘宝&x")); }, "POST", kAgent,
+         "-", "713DCCD4B1A62678"},
         // The agent written out: what the platform sees is the point.
         {"form post",
          [&] {
-             return client.formPost(at("/echo"), {"name=禾", "b=", "c=a b"});
+             return textOf(client.formPost(at("/echo"), {"name=禾", "b=", "c=a b"}));
          },
          "POST", "Mozilla/3.0 (compatible; Indy Library)", "application/x-www-form-urlencoded",
          "6E616D653D25453725413625424526623D26633D612B62"},
@@ -111,9 +115,9 @@ TEST_F(Exchanges, WhatEachKindSends) {
 
 TEST_F(Exchanges, CookieLineAlsoWhenNotSignedIn) {
     test::RawCapture capture;
-    client.httpGet(capture.origin() + "/a");
-    client.httpPost(capture.origin() + "/b", "x");
-    client.formPost(capture.origin() + "/c", {"x=1"});
+    textOf(client.httpGet(capture.origin() + "/a"));
+    textOf(client.httpPost(capture.origin() + "/b", "x"));
+    textOf(client.formPost(capture.origin() + "/c", {"x=1"}));
     const auto heads = capture.heads();
     ASSERT_EQ(heads.size(), 3u);
     for (const auto &head : heads) {
@@ -134,7 +138,7 @@ TEST_F(Exchanges, HttpPostReadsTheReplyAsGbkAndFollowsRedirects) {
         {"/r/0/html/login.htm", "a", "<html><body>page</body></html>"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(client.httpPost(at(c.path), c.body), c.reply) << c.path;
+        EXPECT_EQ(textOf(client.httpPost(at(c.path), c.body)), c.reply) << c.path;
 }
 
 TEST_F(Exchanges, Failures) {
@@ -145,7 +149,7 @@ TEST_F(Exchanges, Failures) {
     }
     const struct {
         const char *what;
-        std::function<std::string()> exchange;
+        std::function<ExchangeReply()> exchange;
     } cases[] = {
         {"GET answered 404", [&] { return client.httpGet(at("/status/404")); }},
         {"GET answered 500", [&] { return client.httpGet(at("/status/500")); }},
@@ -157,8 +161,9 @@ TEST_F(Exchanges, Failures) {
         {"a file address", [&] { return client.httpGet("file:///etc/hostname"); }},
     };
     for (const auto &c : cases)
-        EXPECT_THROW(c.exchange(), ExchangeError) << c.what;
-    EXPECT_EQ(client.formPost(at("/json/x"), {"a=1"}), "{}") << "a form post answered directly";
+        EXPECT_FALSE(c.exchange()) << c.what;
+    EXPECT_EQ(textOf(client.formPost(at("/json/x"), {"a=1"})), "{}")
+        << "a form post answered directly";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/platform/exchange_fixture.hpp"
 #include "tests/platform/hostile_host.hpp"
 #include "tests/platform/platform_fixture.hpp"
+#include "tests/platform/reply_text.hpp"
 
 #include "base/unique_fd.hpp"
 
@@ -16,6 +17,8 @@
 
 namespace vorlane {
 namespace {
+
+using test::textOf;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -95,16 +98,16 @@ TEST(HostileReplies, TheCookieStaysWithTheHostThePageNamed) {
     const auto via = [&](int status, const std::string &to) {
         return hop.origin() + "/to?s=" + std::to_string(status) + "&u=" + to;
     };
-    EXPECT_EQ(cookieAt(client.httpGet(other.origin() + "/r/1/echo")), "c=1")
+    EXPECT_EQ(cookieAt(textOf(client.httpGet(other.origin() + "/r/1/echo"))), "c=1")
         << "a redirect on the same host keeps it";
-    EXPECT_EQ(cookieAt(client.httpGet(via(302, other.origin() + "/echo"))), "-");
-    EXPECT_EQ(cookieAt(client.httpGet(via(301, samePlace.origin() + "/echo"))), "-");
+    EXPECT_EQ(cookieAt(textOf(client.httpGet(via(302, other.origin() + "/echo")))), "-");
+    EXPECT_EQ(cookieAt(textOf(client.httpGet(via(301, samePlace.origin() + "/echo")))), "-");
     const auto reposted =
-        nlohmann::json::parse(client.httpPost(via(307, other.origin() + "/echo"), "x"));
+        nlohmann::json::parse(textOf(client.httpPost(via(307, other.origin() + "/echo"), "x")));
     EXPECT_EQ(reposted["method"], "POST");
     EXPECT_EQ(reposted["cookie"], "-");
     // The outcome still comes from the address last requested.
-    EXPECT_EQ(client.httpGet(via(302, other.origin() + "/html/member/login.htm")), "nck");
+    EXPECT_EQ(textOf(client.httpGet(via(302, other.origin() + "/html/member/login.htm"))), "nck");
 }
 
 TEST(StalledHosts, NoExchangeWaitsBehindAnother) {

@@ -59,17 +59,16 @@ protected:
         EXPECT_EQ(host.waitFor(std::chrono::seconds(20)), 0);
     }
 
-    // A handler of the scheme "vorlanetest" that notes what it was given.
+    // The user's browser: a handler of http addresses that notes what it was given.
     fs::path registerOpener() {
         const fs::path opened = env.root() / "opened.txt";
         setenv("VORLANE_TEST_OPENED", opened.c_str(), 1);
         fs::create_directories(fs::path(env.dataHome()) / "applications");
         std::ofstream(fs::path(env.dataHome()) / "applications" / "vorlane-test-opener.desktop")
             << "[Desktop Entry]\nType=Application\nName=Opener\nNoDisplay=true\nExec="
-            << test::binDir()
-            << "/platform_url_opener %u\nMimeType=x-scheme-handler/vorlanetest;\n";
+            << test::binDir() << "/platform_url_opener %u\nMimeType=x-scheme-handler/http;\n";
         std::ofstream(fs::path(env.configHome()) / "mimeapps.list")
-            << "[Default Applications]\nx-scheme-handler/vorlanetest=vorlane-test-opener.desktop\n";
+            << "[Default Applications]\nx-scheme-handler/http=vorlane-test-opener.desktop\n";
         return opened;
     }
 };
@@ -111,7 +110,7 @@ TEST_F(PlatformEndToEnd, LinkCallbacksRunInThePage) {
 TEST_F(PlatformEndToEnd, EveryCommandAnswersFromAPage) {
     const fs::path opened = registerOpener();
     const std::string shellProbe = (env.root() / "shell-ran").string();
-    const std::string uri = "vorlanetest://open?a=$(touch${IFS}" + shellProbe + ")&b=`id`;c=|x";
+    const std::string uri = "http://open.example/?a=$(touch${IFS}" + shellProbe + ")&b=`id`;c=|x";
     api.withAccount([](emulator::Account &a) { a.addFillerAdzones(45); });
     auto host = startHost("/commands.html?api=" + api.origin() + "&token=" + api.session().token +
                           "&open=" + uriEscaped(uri));

@@ -1,4 +1,6 @@
 #include "store/store_service.hpp"
+
+#include "channel/command_table.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -133,8 +135,9 @@ TEST_F(ServiceTest, AnInterruptedRunIsShownAndResumedOnTheUsersWord) {
 }
 
 TEST_F(ServiceTest, RunsMissedWhileClosedAreReportedNotRun) {
-    const json added = call("addCampaign", campaign({{"kind", "daily"}, {"times", {"09:00", "20:30"}}}));
-    service->markSeen();                 // 10:00 on day 0
+    const json added =
+        call("addCampaign", campaign({{"kind", "daily"}, {"times", {"09:00", "20:30"}}}));
+    service->markSeen(); // 10:00 on day 0
     // Another plan, last seen at 20:29 on day 0, ran at 20:30 and then the
     // program was closed: that run is not missed.
     const json ran = call("addCampaign", campaign({{"kind", "daily"}, {"times", {"20:30"}}}));
@@ -155,15 +158,41 @@ TEST_F(ServiceTest, RunsMissedWhileClosedAreReportedNotRun) {
 
 TEST_F(ServiceTest, PacingIsKeptAsASettingAndEstimatedBeforeACampaignExists) {
     EXPECT_EQ(call("settings")["pacing"], json({{"minGap", 8}, {"maxGap", 20}, {"perHour", 0}}));
-    const json quiet = {{"minGap", 10}, {"maxGap", 10}, {"perHour", 0},
+    const json quiet = {{"minGap", 10},
+                        {"maxGap", 10},
+                        {"perHour", 0},
                         {"quiet", {{"start", "10:00"}, {"end", "11:00"}}}};
     call("saveSettings", {{"pacing", quiet}});
     open();
     EXPECT_EQ(call("settings")["pacing"], quiet);
     // It is 10:00: quiet until 11:00, then three deliveries of 5 s, 10 s apart.
-    const json end = call("estimateEnd", {{"pacing", quiet}, {"remaining", 3}, {"deliverySeconds", 5}});
+    const json end =
+        call("estimateEnd", {{"pacing", quiet}, {"remaining", 3}, {"deliverySeconds", 5}});
     EXPECT_GE(end["at"].get<Seconds>(), now + 3600 + 3 * 5);
     EXPECT_LE(end["at"].get<Seconds>(), now + 3600 + 3 * 15);
 }
 
 } // namespace
+
+// The commands by number reach the handler of that command, and numbers
+// outside the store's range are refused.
+TEST_F(ServiceTest, CommandNumbersRouteToTheirHandlers) {
+    namespace cmd = vorlane::store_command;
+    const auto byNumber = [&](uint32_t number, const json &argument) {
+        return json::parse(service->handle(number, argument.dump()));
+    };
+    const json pacing = {{"minGap", 8}, {"maxGap", 20}, {"perHour", 2}};
+    EXPECT_TRUE(byNumber(cmd::Settings, json::object()).contains("guardHours"));
+    EXPECT_EQ(byNumber(cmd::SaveSettings, {{"guardHours", 5}})["guardHours"], 5);
+    EXPECT_TRUE(byNumber(cmd::NextSlot, {{"pacing", pacing}}).contains("gap"));
+    const json end = byNumber(cmd::EstimateEnd, {{"pacing", pacing}, {"remaining", 1}});
+    EXPECT_TRUE(end.contains("at") && !end.contains("gap")) << end;
+    const json added = byNumber(cmd::AddCampaign, campaign());
+    ASSERT_TRUE(added.contains("id")) << added;
+    EXPECT_EQ(byNumber(cmd::Campaigns, json::object())[0]["id"], added["id"]);
+    EXPECT_EQ(byNumber(cmd::Counts, json::object())[0]["campaign"], added["id"]);
+    EXPECT_EQ(byNumber(cmd::StartRun, {{"campaign", added["id"]}})["total"], 4);
+    EXPECT_EQ(byNumber(cmd::MissedRuns, json::object()), json::array());
+    for (const uint32_t outside : {cmd::AddCampaign - 1, cmd::MissedRuns + 1, 0u})
+        EXPECT_TRUE(byNumber(outside, json::object()).contains("error")) << outside;
+}
