@@ -4,7 +4,9 @@
 #   1. the release build: every test, GUI tests on a virtual display when
 #      there is no display;
 #   2. an AddressSanitizer + UBSan build: the tests that need no display;
-#   3. the benchmarks, which only print figures.
+#   3. the program alone, without the tests (-DBUILD_TESTING=OFF): it must
+#      build without anything the tests bring;
+#   4. the benchmarks, which only print figures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup.sh"
@@ -21,6 +23,10 @@ cmake -S "$here" -B "$asan" -DCMAKE_BUILD_TYPE=Asan >/dev/null
 cmake --build "$asan" -j"$jobs"
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j2 -L unit)
+
+alone=${VORLANE_ALONE_BUILD_DIR:-$here/build-alone}
+cmake -S "$here" -B "$alone" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$alone" -j"$jobs"
 
 echo "== benchmarks (figures only) =="
 "$here/tools/with-display.sh" "$build/bin/bridge_bench" || echo "bridge benchmark did not finish"

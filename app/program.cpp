@@ -4,9 +4,11 @@
 #include "app/subsystems.hpp"
 #include "base/app_folders.hpp"
 #include "base/app_log.hpp"
+#include "base/private_folder.hpp"
 #include "base/runtime_dir.hpp"
 #include "shell/browser_environment.hpp"
 #include "shell/host_settings.hpp"
+#include "shell/login_state.hpp"
 
 #include "channel/instance_guard.hpp"
 #include "channel/mailbox.hpp"
@@ -49,10 +51,14 @@ int runMainRole(int &argc, char **&argv, const std::function<void(MainWindow &)>
         sayAndLog("not started: no home folder is known (set HOME or XDG_DATA_HOME).");
         return 1;
     }
+    // The login cookies and the delivery log are for this user alone.
+    if (const std::string why = makeAppFoldersPrivate(*folders); !why.empty())
+        appLog("the program's folders stay open to others: " + why);
     const HostSettings hosts = HostSettings::load(folders->config);
     {
         BrowserEnvironment browser(hosts, *folders, executableFolder() + "/webext");
-        MainWindow main(*mailbox, browser, hosts, *folders);
+        LoginState login;
+        MainWindow main(*mailbox, browser, hosts, *folders, login);
         addSubsystems(main);
         if (customize)
             customize(main);
@@ -67,8 +73,12 @@ int runMainRole(int &argc, char **&argv, const std::function<void(MainWindow &)>
 } // namespace
 
 int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &customize) {
-    if (decideRole(argc - 1) == ProcessRole::SubProcess)
+    if (decideRole(argc - 1) == ProcessRole::SubProcess) {
+        // Maps the shared mailbox (made when missing) and is done: the
+        // browser's helpers are processes of their own here.
+        (void)Mailbox::open();
         return 0;
+    }
     return runMainRole(argc, argv, customize);
 }
 

@@ -58,6 +58,7 @@ std::optional<AppFolders> AppFolders::resolve(const EnvLookup &env, const Accoun
     folders.store = join(*data, "/Vorlane");
     folders.cache = folders.store + "/Cache";
     folders.group = folders.store + "/Group";
+    folders.pictures = folders.cache + "/Pictures";
     if (config)
         folders.config = join(*config, "/Vorlane");
     return folders;

@@ -16,11 +16,12 @@ const char *passwdHome();
 // The application's folders. The program and the cache cleaner both take
 // them from here, so they can never disagree about where the cache is.
 struct AppFolders {
-    std::string data;   // common application data: $XDG_DATA_HOME, else ~/.local/share
-    std::string cache;  // data + "/Vorlane/Cache": the browser's cache and cookie store
-    std::string group;  // data + "/Vorlane/Group": the QQ group shortcuts
-    std::string store;  // data + "/Vorlane": the program's own files
-    std::string config; // $XDG_CONFIG_HOME/Vorlane, else ~/.config/Vorlane; empty when unknown
+    std::string data;     // common application data: $XDG_DATA_HOME, else ~/.local/share
+    std::string cache;    // data + "/Vorlane/Cache": the browser's cache and cookie store
+    std::string group;    // data + "/Vorlane/Group": the QQ group shortcuts
+    std::string pictures; // cache + "/Pictures": the pictures the pages download
+    std::string store;    // data + "/Vorlane": the program's own files
+    std::string config;   // $XDG_CONFIG_HOME/Vorlane, else ~/.config/Vorlane; empty when unknown
 
     // Only absolute values count, as the XDG base-directory rules ask, and
     // trailing slashes are dropped. Nothing when no absolute data folder is known:

@@ -27,4 +27,10 @@ struct GUriUnref {
 };
 using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
 
+struct GKeyFileUnref {
+    void operator()(GKeyFile *file) const { g_key_file_unref(file); }
+};
+// Owns one reference of a key file (a settings file's groups and keys).
+using GKeyFilePtr = std::unique_ptr<GKeyFile, GKeyFileUnref>;
+
 } // namespace vorlane

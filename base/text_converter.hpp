@@ -17,7 +17,7 @@ public:
     TextConverter(const TextConverter &) = delete;
     TextConverter &operator=(const TextConverter &) = delete;
 
-    // False when iconv knows one of the two sets.
+    // False when iconv does not know one of the two sets.
     bool valid() const { return cd_ != kNone; }
 
     // How many input bytes to skip at an offset iconv refused.

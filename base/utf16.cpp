@@ -149,6 +149,19 @@ std::string validUtf8(std::string_view text) {
     return out;
 }
 
+std::size_t utf8CharLength(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    decodeUtf8(text, end);
+    return end - at;
+}
+
+std::string_view utf8PrefixOfChars(std::string_view text, std::size_t chars) {
+    std::size_t end = 0;
+    for (std::size_t seen = 0; end < text.size() && seen < chars; ++seen)
+        end += utf8CharLength(text, end);
+    return text.substr(0, end);
+}
+
 std::u16string toUtf16(std::string_view utf8) {
     // One unit per byte at most.
     std::u16string out(utf8.size(), u'\0');

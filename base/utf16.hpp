@@ -14,6 +14,12 @@ std::string toUtf8(std::u16string_view utf16);
 // past U+10FFFF) replaced by U+FFFD; valid text comes back unchanged.
 std::string validUtf8(std::string_view text);
 
+// Bytes of the character at `at`: a whole sequence, or of a malformed one
+// the bytes up to where it breaks off (at least one).
+std::size_t utf8CharLength(std::string_view text, std::size_t at);
+// The text cut after at most `chars` characters, never inside one.
+std::string_view utf8PrefixOfChars(std::string_view text, std::size_t chars);
+
 // Appends one code point as UTF-8; surrogates and values past U+10FFFF
 // become U+FFFD.
 void appendUtf8(std::string &out, char32_t code);

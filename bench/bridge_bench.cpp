@@ -1,8 +1,8 @@
 // Round trip of a sent bridge command measured from page script in the real
 // program, next to a raw Unix-socket ping-pong between two processes.
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"

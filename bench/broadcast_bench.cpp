@@ -5,8 +5,8 @@
 // in over loopback HTTP: an upper bound that includes that report.
 #include "channel/mailbox.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <algorithm>
 #include <cstdio>

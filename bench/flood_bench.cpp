@@ -7,9 +7,9 @@
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/flood_run.hpp"
+#include "tests/support/page_server.hpp"
 #include "tests/support/process_tree.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,9 +6,9 @@
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
 #include "tests/support/process_tree.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,10 +4,10 @@
 // RSS and PSS sums from /proc/PID/smaps_rollup; run on a display (the test
 // command's virtual one does).
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
 #include "tests/support/process_tree.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
-#include "tools/page_server/page_server.hpp"
 #include "tools/platform_emulator/login_emulator.hpp"
 #include "tools/platform_emulator/platform_emulator.hpp"
 

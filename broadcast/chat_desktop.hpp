@@ -1,6 +1,6 @@
 #pragma once
-#include "delivery_plan.hpp"
-#include "top_level_window.hpp"
+#include "broadcast/delivery_plan.hpp"
+#include "broadcast/top_level_window.hpp"
 
 #include <optional>
 #include <string>

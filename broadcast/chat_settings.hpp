@@ -15,7 +15,8 @@ struct ChatClasses {
 // defaults, and so does text that is no key file.
 ChatClasses parseChatSettings(const std::string &keyFileText);
 // From "chat.ini" in the program's settings folder; defaults when the folder
-// is unknown (empty) or the file cannot be read.
+// is unknown (empty) or the file cannot be read, is no regular file or is
+// too large to be settings.
 ChatClasses loadChatSettings(const std::string &settingsFolder);
 
 } // namespace vorlane::broadcast

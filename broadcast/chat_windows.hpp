@@ -1,5 +1,5 @@
 #pragma once
-#include "top_level_window.hpp"
+#include "broadcast/top_level_window.hpp"
 
 #include <optional>
 #include <string>
@@ -18,8 +18,5 @@ std::vector<std::string> chatTitles(const std::vector<TopLevelWindow> &windows,
 // The topmost window of exactly that class and title.
 std::optional<WindowId> findChatWindow(const std::vector<TopLevelWindow> &windows,
                                        const std::string &windowClass, const std::string &title);
-
-// A UTF-8 text cut after that many characters, never inside one.
-std::string cutToChars(const std::string &text, std::size_t chars);
 
 } // namespace vorlane::broadcast

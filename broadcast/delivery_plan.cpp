@@ -1,4 +1,4 @@
-#include "delivery_plan.hpp"
+#include "broadcast/delivery_plan.hpp"
 
 namespace vorlane::broadcast {
 

@@ -1,6 +1,6 @@
-#include "delivery_runner.hpp"
+#include "broadcast/delivery_runner.hpp"
 
-#include "chat_windows.hpp"
+#include "broadcast/chat_windows.hpp"
 
 namespace vorlane::broadcast {
 

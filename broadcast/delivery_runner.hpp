@@ -1,7 +1,7 @@
 #pragma once
-#include "chat_desktop.hpp"
-#include "delivery_plan.hpp"
-#include "delivery_timer.hpp"
+#include "broadcast/chat_desktop.hpp"
+#include "broadcast/delivery_plan.hpp"
+#include "broadcast/delivery_timer.hpp"
 
 #include <deque>
 #include <functional>

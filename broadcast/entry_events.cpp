@@ -1,4 +1,4 @@
-#include "entry_events.hpp"
+#include "broadcast/entry_events.hpp"
 
 #include <map>
 

@@ -1,6 +1,6 @@
-#include "folder_watcher.hpp"
+#include "broadcast/folder_watcher.hpp"
 
-#include "watched_tree.hpp"
+#include "broadcast/watched_tree.hpp"
 
 #include <condition_variable>
 #include <glib.h>

@@ -1,5 +1,6 @@
 #pragma once
-#include "delivery_timer.hpp"
+#include "base/glib_source.hpp"
+#include "broadcast/delivery_timer.hpp"
 
 #include <glib.h>
 #include <list>
@@ -19,9 +20,10 @@ public:
 
 private:
     struct Task {
+        Task(GlibTimer *owner, std::function<void()> run) : owner(owner), run(std::move(run)) {}
         GlibTimer *owner;
         std::function<void()> run;
-        guint source = 0;
+        GSourceId source; // removed with the task
     };
     static gboolean fire(gpointer task);
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "folder_change.hpp"
+#include "broadcast/folder_change.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,13 +1,12 @@
-#include "quoted_text.hpp"
+#include "broadcast/quoted_text.hpp"
 
-#include "base/gobject_ptr.hpp"
 #include "base/script_string.hpp"
+#include "base/utf16.hpp"
 
 namespace vorlane::broadcast {
 
 std::string quotedText(std::string_view text) {
-    const GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-    return scriptStringLiteral(valid.get());
+    return scriptStringLiteral(validUtf8(text));
 }
 
 } // namespace vorlane::broadcast

@@ -1,6 +1,6 @@
-#include "watched_tree.hpp"
+#include "broadcast/watched_tree.hpp"
 
-#include "directory_handle.hpp"
+#include "base/dir_handle.hpp"
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -129,7 +129,7 @@ void WatchedTree::watchTree(const std::string &rel, bool report, std::vector<Fol
     if (wd < 0)
         return;
     dirs_[wd] = rel;
-    const DirectoryHandle dir(opendir(full(rel).c_str()));
+    const DirPtr dir(opendir(full(rel).c_str()));
     if (!dir)
         return;
     std::vector<std::string> folders;

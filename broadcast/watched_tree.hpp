@@ -1,6 +1,6 @@
 #pragma once
-#include "entry_events.hpp"
-#include "folder_change.hpp"
+#include "broadcast/entry_events.hpp"
+#include "broadcast/folder_change.hpp"
 
 #include "base/unique_fd.hpp"
 

@@ -1,4 +1,4 @@
-#include "x11_chat_desktop.hpp"
+#include "broadcast/x11_chat_desktop.hpp"
 
 #include "base/default_opener.hpp"
 

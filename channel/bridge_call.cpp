@@ -7,7 +7,7 @@ BridgeResult Bridge::call(const Command &command, const BridgeArgument &argument
     if (command.result == Result::Carried) {
         carried.text = argument.text;
         const auto reply =
-            client_.send(mailbox_.mainWnd(), {command.number, page, 0, wire::Delivery::Send,
+            client_.send(mailbox_.mainWnd(), {command.number, page, 0, Delivery::Sent,
                                               wire::encodeCommandData(carried)});
         std::optional<wire::CommandData> answer;
         if (reply)
@@ -22,9 +22,7 @@ BridgeResult Bridge::call(const Command &command, const BridgeArgument &argument
         mailbox_.setNumValue(*argument.number);
         carried.number = argument.number;
     }
-    const wire::Message message{command.number, page, 0,
-                                command.delivery == Delivery::Posted ? wire::Delivery::Post
-                                                                     : wire::Delivery::Send,
+    const wire::Message message{command.number, page, 0, command.delivery,
                                 wire::encodeCommandData(carried)};
     if (command.delivery == Delivery::Posted)
         return client_.post(mailbox_.mainWnd(), message) ? 1 : 0;

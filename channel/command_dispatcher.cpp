@@ -9,13 +9,10 @@
 
 namespace vorlane {
 
-CommandDispatcher::~CommandDispatcher() {
-    if (idleId_ != 0)
-        g_source_remove(idleId_);
-}
+CommandDispatcher::~CommandDispatcher() = default;
 
 void CommandDispatcher::receive(wire::Message &&message, PendingReply reply) {
-    if (message.delivery == wire::Delivery::Post)
+    if (message.delivery == Delivery::Posted)
         post(std::move(message));
     else
         dispatch(message, std::move(reply));
@@ -52,8 +49,9 @@ void CommandDispatcher::dispatch(const wire::Message &message, PendingReply pend
 
 void CommandDispatcher::post(wire::Message message) {
     posted_.push_back(std::move(message));
-    if (idleId_ == 0)
-        idleId_ = g_idle_add_full(G_PRIORITY_DEFAULT, &CommandDispatcher::runPosted, this, nullptr);
+    if (!idleId_)
+        idleId_.reset(
+            g_idle_add_full(G_PRIORITY_DEFAULT, &CommandDispatcher::runPosted, this, nullptr));
 }
 
 gboolean CommandDispatcher::runPosted(gpointer data) {
@@ -61,12 +59,12 @@ gboolean CommandDispatcher::runPosted(gpointer data) {
     // One message per turn of the loop, as a message queue would deliver
     // them; the next one gets a source of its own before this one runs, so a
     // handler that waits in a nested loop does not hold the others back.
-    self->idleId_ = 0;
+    self->idleId_.release();
     wire::Message message = std::move(self->posted_.front());
     self->posted_.pop_front();
     if (!self->posted_.empty())
-        self->idleId_ =
-            g_idle_add_full(G_PRIORITY_DEFAULT, &CommandDispatcher::runPosted, self, nullptr);
+        self->idleId_.reset(
+            g_idle_add_full(G_PRIORITY_DEFAULT, &CommandDispatcher::runPosted, self, nullptr));
     self->dispatch(message);
     return G_SOURCE_REMOVE;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/glib_source.hpp"
 #include "channel/command_context.hpp"
 #include "channel/message_wire.hpp"
 #include "channel/port_server.hpp"
@@ -45,7 +46,7 @@ private:
     Mailbox &mailbox_;
     std::map<uint32_t, CommandHandler> handlers_;
     std::deque<wire::Message> posted_;
-    unsigned idleId_ = 0;
+    GSourceId idleId_;
 };
 
 // The application-wide error handler: absorbs the error; with VORLANE_LOG set

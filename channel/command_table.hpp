@@ -1,14 +1,14 @@
 #pragma once
 // The commands of the script bridge `TApp`: one table that the web-process
 // extension and the main window both read, so the two sides cannot drift.
+#include "channel/delivery.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace vorlane {
-
-enum class Delivery { Sent, Posted };
 
 // What the script passes, and where the bridge puts it.
 enum class Parameter {

@@ -3,12 +3,12 @@
 #include "base/runtime_dir.hpp"
 #include "base/unique_fd.hpp"
 #include "base/utf16.hpp"
+#include "channel/port_server.hpp"
 
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,11 +54,6 @@ std::optional<Mailbox> Mailbox::open() {
 
 namespace {
 
-bool isAlive(uint32_t pid) {
-    return pid != 0 && pid <= INT32_MAX &&
-           (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
 std::string describeFile(int fd, const std::string &path) {
     struct stat st {};
     if (fstat(fd, &st) != 0)
@@ -102,7 +97,9 @@ Expected<Mailbox, std::string> Mailbox::openFresh(const std::string &folder) {
         return "cannot map the mailbox " + path;
     const uint32_t peer = box->peerWnd();
     std::memset(box->base_, 0, layout::kSize);
-    if (isAlive(peer))
+    // A companion that registered before this start keeps its place while
+    // its port answers; the handle is a port, not a process id.
+    if (portIsLive(folder, peer))
         box->setPeerWnd(peer);
     return std::move(*box);
 }
@@ -119,16 +116,21 @@ std::optional<Mailbox> Mailbox::openIn(const std::string &folder) {
     void *view = mmap(nullptr, layout::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     if (view == MAP_FAILED)
         return std::nullopt;
-    return Mailbox(static_cast<unsigned char *>(view));
+    return Mailbox(static_cast<unsigned char *>(view), std::move(fd));
 }
 
-Mailbox::Mailbox(Mailbox &&other) noexcept : base_(std::exchange(other.base_, nullptr)) {}
+Mailbox::Mailbox(Mailbox &&other) noexcept
+    : base_(std::exchange(other.base_, nullptr)), fd_(std::move(other.fd_)) {
+    std::memcpy(handles_, other.handles_, sizeof handles_);
+}
 
 Mailbox &Mailbox::operator=(Mailbox &&other) noexcept {
     if (this != &other) {
         if (base_)
             munmap(base_, layout::kSize);
         base_ = std::exchange(other.base_, nullptr);
+        fd_ = std::move(other.fd_);
+        std::memcpy(handles_, other.handles_, sizeof handles_);
     }
     return *this;
 }
@@ -138,12 +140,33 @@ Mailbox::~Mailbox() {
         munmap(base_, layout::kSize);
 }
 
+bool Mailbox::whole() const {
+    struct stat st {};
+    if (fstat(fd_.get(), &st) != 0)
+        return false;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size >= layout::kSize) {
+        std::memcpy(handles_, base_, sizeof handles_);
+        return true;
+    }
+    if (ftruncate(fd_.get(), layout::kSize) != 0)
+        return false;
+    // Without the main window's handle no page could reach it again.
+    if (size < sizeof handles_)
+        std::memcpy(base_, handles_, sizeof handles_);
+    return true;
+}
+
 uint32_t Mailbox::load32(std::size_t offset) const {
+    if (!whole())
+        return 0;
     const unsigned char *p = base_ + offset;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 void Mailbox::store32(std::size_t offset, uint32_t value) {
+    if (!whole())
+        return;
     unsigned char *p = base_ + offset;
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -193,6 +216,8 @@ void clearAfter(unsigned char *slot, std::size_t units) {
 } // namespace
 
 void Mailbox::writeText(Slot s, std::u16string_view text) {
+    if (!whole())
+        return;
     unsigned char *p = slot(s);
     const std::size_t units = cutWithoutSplittingPair(text, layout::kMaxTextUnits);
     storeUnits(p, text.data(), units);
@@ -200,6 +225,8 @@ void Mailbox::writeText(Slot s, std::u16string_view text) {
 }
 
 void Mailbox::writeText(Slot s, std::string_view utf8) {
+    if (!whole())
+        return;
     unsigned char *p = slot(s);
     if constexpr (std::endian::native == std::endian::little) {
         // Straight into the mapped slot: replies run to hundreds of kilobytes.
@@ -212,6 +239,8 @@ void Mailbox::writeText(Slot s, std::string_view utf8) {
 }
 
 std::u16string Mailbox::readText(Slot s) const {
+    if (!whole())
+        return {};
     const unsigned char *p = slot(s);
     std::size_t units = 0;
     while (units < layout::kSlotUnits && unitAt(p, units) != 0)

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/expected.hpp"
+#include "base/unique_fd.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,8 @@ enum class Slot { ArgText, RetText };
 // One process's view of the shared mailbox: a 400016-byte file in the
 // session's runtime folder, mapped shared. Every process of the product maps
 // the same block; there is no lock, the command protocol orders the accesses.
+// A file cut short under the mapping is grown back before each access (what
+// was cut reads as zero): touching a page past its end would kill the process.
 class Mailbox {
 public:
     // Opens the mailbox in the runtime folder, creating it (all zero) when it
@@ -70,12 +73,18 @@ public:
     const unsigned char *bytes() const { return base_; }
 
 private:
-    explicit Mailbox(unsigned char *base) : base_(base) {}
+    Mailbox(unsigned char *base, UniqueFd fd) : base_(base), fd_(std::move(fd)) {}
+    // Whether the whole block is backed by the file, grown back if it was
+    // cut, the window handles as this view last saw them; when it cannot be,
+    // reads give zero and writes are dropped.
+    bool whole() const;
     uint32_t load32(std::size_t offset) const;
     void store32(std::size_t offset, uint32_t value);
     unsigned char *slot(Slot s) const;
 
     unsigned char *base_ = nullptr;
+    UniqueFd fd_;
+    mutable unsigned char handles_[mailbox_layout::kArgText] = {};
 };
 
 } // namespace vorlane

@@ -41,13 +41,13 @@ std::optional<std::string> portPath(uint32_t handle) {
 
 int32_t sendMessage(uint32_t handle, uint32_t number, uint32_t wParam, uint32_t lParam) {
     PortClient client;
-    auto reply = client.send(handle, {number, wParam, lParam, wire::Delivery::Send, {}});
+    auto reply = client.send(handle, {number, wParam, lParam, Delivery::Sent, {}});
     return reply ? reply->result : 0;
 }
 
 int postMessage(uint32_t handle, uint32_t number, uint32_t wParam, uint32_t lParam) {
     PortClient client;
-    return client.post(handle, {number, wParam, lParam, wire::Delivery::Post, {}}) ? 1 : 0;
+    return client.post(handle, {number, wParam, lParam, Delivery::Posted, {}}) ? 1 : 0;
 }
 
 bool PortClient::ensureConnected(uint32_t handle) {
@@ -107,7 +107,7 @@ std::optional<wire::Reply> PortClient::send(uint32_t handle, const wire::Message
     if (handle == 0 || !ensureConnected(handle))
         return std::nullopt;
     wire::Message sent = message;
-    sent.delivery = wire::Delivery::Send;
+    sent.delivery = Delivery::Sent;
     // No time-out: the caller waits for the handler, however long it takes.
     std::optional<wire::Reply> reply;
     if (writeFrameOrReconnect(handle, wire::encodeMessage(sent)))
@@ -123,7 +123,7 @@ bool PortClient::post(uint32_t handle, const wire::Message &message) {
     if (!ensureConnected(handle))
         return false;
     wire::Message posted = message;
-    posted.delivery = wire::Delivery::Post;
+    posted.delivery = Delivery::Posted;
     if (writeFrameOrReconnect(handle, wire::encodeMessage(posted)))
         return true;
     drop();

@@ -112,7 +112,7 @@ std::optional<Message> FrameReader::nextMessage() {
         return std::nullopt;
     const char *p = frame->data();
     const uint32_t delivery = loadLe32(p + 16);
-    if (delivery != uint32_t(Delivery::Send) && delivery != uint32_t(Delivery::Post)) {
+    if (delivery != uint32_t(Delivery::Sent) && delivery != uint32_t(Delivery::Posted)) {
         failed_ = true;
         return std::nullopt;
     }

@@ -10,6 +10,8 @@
 // bit 1 number present) | i32 number | UTF-8 text (the rest).
 // A reply is written only for sent messages. A command from a web page carries
 // the page's id (as its web process knows it) in wParam.
+#include "channel/delivery.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,13 +28,11 @@ constexpr std::size_t kReplyHeaderSize = 12;
 // Whole product lists travel in one reply; anything larger is not ours.
 constexpr uint32_t kMaxPayload = 256u << 20;
 
-enum class Delivery : uint32_t { Send = 1, Post = 2 };
-
 struct Message {
     uint32_t number = 0;
     uint32_t wParam = 0;
     uint32_t lParam = 0;
-    Delivery delivery = Delivery::Send;
+    Delivery delivery = Delivery::Sent;
     std::string payload;
 };
 

@@ -1,5 +1,6 @@
 #include "channel/port_server.hpp"
 
+#include "base/dir_handle.hpp"
 #include "base/unix_address.hpp"
 
 #include "base/unique_fd.hpp"
@@ -41,8 +42,8 @@ public:
     ~PortConnection() { countPending(0); }
 
     void startWatching() {
-        readSourceId_ =
-            watch(GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), &PortConnection::onReadable);
+        readSourceId_.reset(
+            watch(GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), &PortConnection::onReadable));
     }
 
     // The server is going away: stop reading and hang up.
@@ -61,9 +62,9 @@ public:
         queuedBytes_ += size;
         if (!flush())
             return close();
-        if (!queue_.empty() && writeSourceId_ == 0)
-            writeSourceId_ =
-                watch(GIOCondition(G_IO_OUT | G_IO_HUP | G_IO_ERR), &PortConnection::onWritable);
+        if (!queue_.empty() && !writeSourceId_)
+            writeSourceId_.reset(
+                watch(GIOCondition(G_IO_OUT | G_IO_HUP | G_IO_ERR), &PortConnection::onWritable));
     }
 
 private:
@@ -82,7 +83,7 @@ private:
         auto self = *static_cast<Ref *>(data);
         const bool keep = self->readAvailable();
         if (!keep) {
-            self->readSourceId_ = 0;
+            self->readSourceId_.release();
             if (self->queue_.empty())
                 self->close();
         }
@@ -92,14 +93,14 @@ private:
     static gboolean onWritable(int, GIOCondition condition, gpointer data) {
         auto self = *static_cast<Ref *>(data);
         if ((condition & (G_IO_HUP | G_IO_ERR)) || !self->flush()) {
-            self->writeSourceId_ = 0;
+            self->writeSourceId_.release();
             self->close();
             return G_SOURCE_REMOVE;
         }
         if (!self->queue_.empty())
             return G_SOURCE_CONTINUE;
-        self->writeSourceId_ = 0;
-        if (self->readSourceId_ == 0)
+        self->writeSourceId_.release();
+        if (!self->readSourceId_)
             self->close();
         return G_SOURCE_REMOVE;
     }
@@ -133,7 +134,7 @@ private:
         const bool open = drainSocket();
         while (auto message = reader_.nextMessage()) {
             PendingReply reply;
-            if (open && message->delivery == wire::Delivery::Send)
+            if (open && message->delivery == Delivery::Sent)
                 reply = PendingReply(shared_from_this());
             shared_->handler(std::move(*message), std::move(reply));
             if (!fd_)
@@ -178,10 +179,8 @@ private:
     }
 
     void close() {
-        if (readSourceId_ != 0)
-            g_source_remove(std::exchange(readSourceId_, 0));
-        if (writeSourceId_ != 0)
-            g_source_remove(std::exchange(writeSourceId_, 0));
+        readSourceId_.reset();
+        writeSourceId_.reset();
         queue_.clear();
         queuedBytes_ = sentOfFront_ = 0;
         countPending(0);
@@ -195,8 +194,8 @@ private:
     std::deque<std::string> queue_;
     std::size_t queuedBytes_ = 0;
     std::size_t sentOfFront_ = 0;
-    unsigned readSourceId_ = 0;
-    unsigned writeSourceId_ = 0;
+    GSourceId readSourceId_;
+    GSourceId writeSourceId_;
 };
 
 PendingReply::PendingReply(std::shared_ptr<PortConnection> connection)
@@ -263,14 +262,12 @@ std::unique_ptr<PortServer> PortServer::listen(uint32_t handle, Handler handler,
 PortServer::PortServer(uint32_t handle, int fd, std::string path, Handler handler, Limits limits)
     : handle_(handle), listenFd_(fd), path_(std::move(path)),
       shared_(std::make_shared<Shared>(Shared{std::move(handler), limits, 0})) {
-    sourceId_ = g_unix_fd_add(listenFd_, G_IO_IN, &PortServer::onAcceptReady, this);
+    sourceId_.reset(g_unix_fd_add(listenFd_, G_IO_IN, &PortServer::onAcceptReady, this));
 }
 
 PortServer::~PortServer() {
-    if (sourceId_ != 0)
-        g_source_remove(sourceId_);
-    if (pauseId_ != 0)
-        g_source_remove(pauseId_);
+    sourceId_.reset();
+    pauseId_.reset();
     for (auto &weak : connections_)
         if (auto connection = weak.lock())
             connection->shutdown();
@@ -289,8 +286,9 @@ gboolean PortServer::onAcceptReady(gint, GIOCondition, gpointer self) {
 
 gboolean PortServer::onAcceptPauseOver(gpointer data) {
     auto *self = static_cast<PortServer *>(data);
-    self->pauseId_ = 0;
-    self->sourceId_ = g_unix_fd_add(self->listenFd_, G_IO_IN, &PortServer::onAcceptReady, self);
+    self->pauseId_.release();
+    self->sourceId_.reset(
+        g_unix_fd_add(self->listenFd_, G_IO_IN, &PortServer::onAcceptReady, self));
     return G_SOURCE_REMOVE;
 }
 
@@ -303,8 +301,8 @@ void PortServer::accept() {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // The waiting client stays queued and the socket stays
                 // readable: watching on would spin. Listen again shortly.
-                g_source_remove(std::exchange(sourceId_, 0));
-                pauseId_ = g_timeout_add(kAcceptPauseMs, &PortServer::onAcceptPauseOver, this);
+                sourceId_.reset();
+                pauseId_.reset(g_timeout_add(kAcceptPauseMs, &PortServer::onAcceptPauseOver, this));
             }
             return;
         }
@@ -317,8 +315,22 @@ void PortServer::accept() {
     }
 }
 
+bool portIsLive(const std::string &folder, uint32_t handle) {
+    if (handle == 0)
+        return false;
+    const std::string path = folder + "/port-" + std::to_string(handle);
+    struct stat st {};
+    const auto address = unixAddress(path);
+    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid() || !address)
+        return false;
+    UniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return probe && (connect(probe.get(), reinterpret_cast<const sockaddr *>(&*address),
+                             sizeof *address) == 0 ||
+                     errno == EAGAIN);
+}
+
 void removeStalePorts(const std::string &folder) {
-    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(folder.c_str()), closedir);
+    const DirPtr dir(opendir(folder.c_str()));
     if (!dir)
         return;
     while (const dirent *entry = readdir(dir.get())) {

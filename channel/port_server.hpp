@@ -1,4 +1,5 @@
 #pragma once
+#include "base/glib_source.hpp"
 #include "channel/message_wire.hpp"
 
 #include <glib.h>
@@ -74,10 +75,16 @@ private:
     int listenFd_;
     std::string path_;
     std::shared_ptr<Shared> shared_;
-    unsigned sourceId_ = 0;
-    unsigned pauseId_ = 0;
+    GSourceId sourceId_;
+    GSourceId pauseId_;
     std::vector<std::weak_ptr<PortConnection>> connections_;
 };
+
+// Whether a process of this user listens on the port of the handle in
+// folder: a connection is taken or the listener is only busy. Handles are
+// port numbers of any size, not process ids, so this is the only test of
+// whether their owner lives.
+bool portIsLive(const std::string &folder, uint32_t handle);
 
 // Removes the port-H sockets in folder that no process listens on any more
 // (left by processes that died); live ports and other files stay.

@@ -1,5 +1,8 @@
 #include "channel/trusted_origin.hpp"
 
+#include "base/gobject_ptr.hpp"
+#include "base/uri.hpp"
+
 #include <cstdlib>
 #include <glib.h>
 #include <memory>
@@ -7,31 +10,6 @@
 namespace vorlane {
 
 namespace {
-
-struct UriDeleter {
-    void operator()(GUri *uri) const { g_uri_unref(uri); }
-};
-using UriPtr = std::unique_ptr<GUri, UriDeleter>;
-
-UriPtr parse(std::string_view text) {
-    const std::string owned(text);
-    return UriPtr(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr));
-}
-
-std::string lower(const char *text) {
-    std::string out = text ? text : "";
-    for (char &c : out)
-        c = g_ascii_tolower(c);
-    return out;
-}
-
-int effectivePort(GUri *uri) {
-    const int port = g_uri_get_port(uri);
-    if (port != -1)
-        return port;
-    const std::string scheme = lower(g_uri_get_scheme(uri));
-    return scheme == "https" ? 443 : scheme == "http" ? 80 : -1;
-}
 
 bool hasDotSegment(std::string_view path) {
     std::size_t start = 0;
@@ -56,42 +34,34 @@ std::string realPath(const std::string &path) {
 } // namespace
 
 TrustedOrigins::TrustedOrigins(std::string bundleFolder, std::string_view siteUrl)
-    : bundleFolder_(bundleFolder.empty() ? std::string() : realPath(bundleFolder)) {
+    : bundleFolder_(bundleFolder.empty() ? std::string() : realPath(bundleFolder)),
+      siteOrigin_(originOf(siteUrl)) {
     while (bundleFolder_.size() > 1 && bundleFolder_.back() == '/')
         bundleFolder_.pop_back();
-    if (auto site = parse(siteUrl); site && g_uri_get_host(site.get())) {
-        siteScheme_ = lower(g_uri_get_scheme(site.get()));
-        siteHost_ = lower(g_uri_get_host(site.get()));
-        sitePort_ = effectivePort(site.get());
-    }
 }
 
 bool TrustedOrigins::isBundlePage(std::string_view frameUri) const {
-    auto uri = parse(frameUri);
-    if (!uri || lower(g_uri_get_scheme(uri.get())) != "file")
+    const auto uri = parseUri(frameUri);
+    if (!uri || uri->scheme != "file")
         return false;
-    const std::string path = g_uri_get_path(uri.get());
-    const std::string host = lower(g_uri_get_host(uri.get()));
-    if (bundleFolder_.empty() || !(host.empty() || host == "localhost") || hasDotSegment(path))
+    if (bundleFolder_.empty() || !(uri->host.empty() || uri->host == "localhost"))
+        return false;
+    const GCharPtr path(g_uri_unescape_string(uri->path.c_str(), nullptr));
+    if (!path || hasDotSegment(path.get()))
         return false;
     // Compared as real paths, as the folder is: a linked bundle folder (as
     // packages lay out data) is still the bundle, a link inside it to
     // elsewhere is not.
-    char *unescaped = g_uri_unescape_string(path.c_str(), nullptr);
-    const std::string real = unescaped ? realPath(unescaped) : std::string();
-    g_free(unescaped);
-    return real.starts_with(bundleFolder_ + "/");
+    return realPath(path.get()).starts_with(bundleFolder_ + "/");
 }
 
 bool TrustedOrigins::allows(std::string_view frameUri) const {
-    auto uri = parse(frameUri);
+    const auto uri = parseUri(frameUri);
     if (!uri)
         return false;
-    const std::string scheme = lower(g_uri_get_scheme(uri.get()));
-    if (scheme == "file")
+    if (uri->scheme == "file")
         return isBundlePage(frameUri);
-    return !siteHost_.empty() && scheme == siteScheme_ &&
-           lower(g_uri_get_host(uri.get())) == siteHost_ && effectivePort(uri.get()) == sitePort_;
+    return !siteOrigin_.empty() && originOf(frameUri) == siteOrigin_;
 }
 
 } // namespace vorlane

@@ -18,9 +18,7 @@ public:
 
 private:
     std::string bundleFolder_; // the real path, without a trailing slash
-    std::string siteScheme_;
-    std::string siteHost_;
-    int sitePort_ = -1;
+    std::string siteOrigin_;   // "" when no site is configured
 };
 
 } // namespace vorlane

@@ -13,9 +13,6 @@ std::string homePageAddress(const std::string &homeUrl);
 //   &redirectURL=<home page, percent-encoded>&full_redirect=true&disableQuickLogin=true
 std::string loginAddress(const std::string &loginUrl, const std::string &homeUrl);
 
-// The host name of an address ("" when it has none).
-std::string hostOf(const std::string &url);
-
 // A finished main-frame load that ends a sign-in: an address whose host is
 // not the login host (letter case ignored) and that is no "about:" page.
 // What the query or path name does not count; an address that cannot be

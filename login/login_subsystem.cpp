@@ -3,9 +3,9 @@
 #include "login/login_commands.hpp"
 
 #include "base/app_folders.hpp"
-#include "shell/browser_environment.hpp"
 #include "shell/host_settings.hpp"
 #include "shell/subsystem_host.hpp"
+#include "shell/user_agent.hpp"
 
 namespace vorlane {
 
@@ -13,7 +13,8 @@ void addLoginCommands(SubsystemHost &host) {
     addLoginCommands(host.dispatcher(),
                      LoginWindow::Settings{host.hosts().loginUrl, host.hosts().homeUrl,
                                            host.folders().config, bundleFolder(), userAgent(),
-                                           host.webContext(), host.ownerWindow()});
+                                           host.webContext(), host.ownerWindow()},
+                     host.login());
 }
 
 } // namespace vorlane

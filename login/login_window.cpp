@@ -3,6 +3,7 @@
 #include "login/login_address.hpp"
 #include "login/registry_copy.hpp"
 
+#include "base/uri.hpp"
 #include "channel/command_dispatcher.hpp"
 #include "channel/command_table.hpp"
 #include "shell/popup_window.hpp"
@@ -36,41 +37,40 @@ LoginWindow::LoginWindow(Settings settings)
       cancellable_(g_cancellable_new()) {
     gtk_window_set_title(window(), kCaption);
     gtk_window_set_type_hint(window(), GDK_WINDOW_TYPE_HINT_DIALOG);
-    form_.onResize = [this](int width, int height) { formResize(width, height); };
+    form_.onResize = [this](int width, int height) { layOutBrowser(width, height); };
     g_signal_connect(window(), "delete-event", G_CALLBACK(&LoginWindow::onDelete), this);
     // The program is ending: the login ends with it.
     if (settings_.owner)
         g_signal_connect_swapped(settings_.owner, "hide", G_CALLBACK(&LoginWindow::onOwnerHidden),
                                  this);
-    formCreate();
+    applySkin();
 }
 
 LoginWindow::~LoginWindow() {
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
+    g_cancellable_cancel(cancellable_.get());
     g_signal_handlers_disconnect_by_data(window(), this);
     if (settings_.owner)
         g_signal_handlers_disconnect_by_data(settings_.owner, this);
     dropBrowser();
     for (GMainLoop *wait : waits_)
         g_main_loop_quit(wait);
-    g_object_unref(webSettings_);
 }
 
-void LoginWindow::formCreate() {
+void LoginWindow::applySkin() {
     form_.setBkImage(settings_.skinFolder + kBackground, 1000, 45, 10, 45);
 }
 
-void LoginWindow::formResize(int width, int height) {
+void LoginWindow::layOutBrowser(int width, int height) {
     if (browser_)
-        form_.place(browser_, 1, kCaptionBand, width - 2, height - kCaptionBand - 1);
+        form_.place(browser_.get(), 1, kCaptionBand, width - 2, height - kCaptionBand - 1);
 }
 
-void LoginWindow::formShow() {
+void LoginWindow::openBrowser() {
     // A new browser at every show: its web process ends with it at the hide.
-    GtkWidget *view = GTK_WIDGET(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", settings_.context, "settings", webSettings_, nullptr));
-    browser_ = GTK_WIDGET(g_object_ref_sink(view));
+    GtkWidget *view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", settings_.context, "settings",
+                                webSettings_.get(), nullptr));
+    browser_.reset(GTK_WIDGET(g_object_ref_sink(view)));
     g_signal_connect(view, "load-changed", G_CALLBACK(&LoginWindow::onLoadChanged), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&LoginWindow::onContextMenu), this);
     g_signal_connect(view, "create", G_CALLBACK(&LoginWindow::onCreate), this);
@@ -94,10 +94,9 @@ void LoginWindow::centreOnOwner() {
 void LoginWindow::dropBrowser() {
     if (!browser_)
         return;
-    g_signal_handlers_disconnect_by_data(browser_, this);
-    gtk_widget_destroy(browser_);
-    g_object_unref(browser_);
-    browser_ = nullptr;
+    g_signal_handlers_disconnect_by_data(browser_.get(), this);
+    gtk_widget_destroy(browser_.get());
+    browser_.reset();
 }
 
 int LoginWindow::showModal() {
@@ -109,7 +108,7 @@ int LoginWindow::showModal() {
         gtk_window_set_modal(window(), TRUE);
         gtk_widget_show(GTK_WIDGET(window()));
         gtk_window_present(window());
-        formShow();
+        openBrowser();
     }
     // Commands keep being answered meanwhile; a nested show waits here too.
     GMainLoop *wait = g_main_loop_new(nullptr, FALSE);
@@ -133,7 +132,7 @@ void LoginWindow::end(int result) {
 }
 
 void LoginWindow::loadFinished() {
-    const char *uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(browser_));
+    const char *uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(browser_.get()));
     if (uri && loadEndsSignIn(uri, hostOf(settings_.loginUrl)))
         startCapture();
 }
@@ -146,7 +145,8 @@ void LoginWindow::startCapture() {
     WebKitCookieManager *cookies = webkit_web_context_get_cookie_manager(settings_.context);
     auto pending = std::make_unique<PendingCapture>(PendingCapture{this, generation});
     webkit_cookie_manager_get_cookies(cookies, homePageAddress(settings_.homeUrl).c_str(),
-                                      cancellable_, &LoginWindow::onCookies, pending.release());
+                                      cancellable_.get(), &LoginWindow::onCookies,
+                                      pending.release());
 }
 
 void LoginWindow::onCookies(GObject *manager, GAsyncResult *result, gpointer data) {
@@ -182,7 +182,7 @@ void LoginWindow::captured(uint64_t generation, GList *cookies) {
         appException(command::ShowTkLogin, "sign-in not kept: the home page's cookies are "
                                            "past the bound of a login");
         if (browser_)
-            webkit_web_view_load_html(WEBKIT_WEB_VIEW(browser_), refusedCaptureHtml().c_str(),
+            webkit_web_view_load_html(WEBKIT_WEB_VIEW(browser_.get()), refusedCaptureHtml().c_str(),
                                       nullptr);
         return;
     }

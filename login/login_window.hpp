@@ -1,6 +1,7 @@
 #pragma once
 #include "login/captured_login.hpp"
 
+#include "base/gobject_ptr.hpp"
 #include "shell/skinned_window.hpp"
 
 #include <functional>
@@ -48,9 +49,12 @@ public:
     GtkWindow *window() const { return form_.window(); }
 
 private:
-    void formCreate();
-    void formResize(int width, int height);
-    void formShow();
+    // The background image, once.
+    void applySkin();
+    // Fits the browser below the caption band at a new client size.
+    void layOutBrowser(int width, int height);
+    // A new browser at each show, loading the login page.
+    void openBrowser();
     void centreOnOwner();
     void dropBrowser();
     void loadFinished();
@@ -67,9 +71,9 @@ private:
 
     Settings settings_;
     SkinnedWindow form_;
-    WebKitSettings *webSettings_;
-    GCancellable *cancellable_;
-    GtkWidget *browser_ = nullptr; // while shown
+    GObjectPtr<WebKitSettings> webSettings_;
+    GObjectPtr<GCancellable> cancellable_;
+    GObjectPtr<GtkWidget> browser_; // while shown
     CaptureGenerations generations_;
     std::vector<GMainLoop *> waits_;
     bool shown_ = false;

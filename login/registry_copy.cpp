@@ -1,10 +1,10 @@
 #include "login/registry_copy.hpp"
 
 #include "base/gobject_ptr.hpp"
+#include "base/settings_file.hpp"
 
 #include <glib.h>
 #include <glib/gstdio.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace vorlane {
@@ -12,10 +12,6 @@ namespace vorlane {
 namespace {
 
 constexpr const char *kGroup = "HKEY_CURRENT_USER\\Software\\Vorlane";
-
-struct KeyFileDeleter {
-    void operator()(GKeyFile *file) const { g_key_file_unref(file); }
-};
 
 Expected<Done, std::string> privateFolder(const std::string &folder) {
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
@@ -33,10 +29,12 @@ Expected<Done, std::string> writeRegistryCopy(const std::string &folder, const s
     if (auto made = privateFolder(folder); !made)
         return made;
     const std::string path = folder + "/registry.ini";
-    std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
+    const GKeyFilePtr file(g_key_file_new());
     // A missing or unreadable file starts empty; its other values are kept
     // when it can be read.
-    g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    if (const auto text = readSettingsFile(path))
+        g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_KEEP_COMMENTS,
+                                  nullptr);
     g_key_file_set_string(file.get(), kGroup, "cookie", cookie.c_str());
     g_key_file_set_string(file.get(), kGroup, "token", token.c_str());
     gsize length = 0;

@@ -1,32 +1,26 @@
 #include "platform/deal_settings.hpp"
 
 #include "base/ascii_case.hpp"
+#include "base/gobject_ptr.hpp"
+#include "base/settings_file.hpp"
 
 #include <algorithm>
 #include <glib.h>
-#include <memory>
 
 namespace vorlane {
 
 namespace {
 
-struct KeyFileDeleter {
-    void operator()(GKeyFile *file) const { g_key_file_unref(file); }
-};
-
 std::string configured(const std::string &configFolder) {
     if (configFolder.empty())
         return {};
-    std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
-    const std::string path = configFolder + "/hosts.ini";
-    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr))
+    const auto text = readSettingsFile(configFolder + "/hosts.ini");
+    GKeyFilePtr file(g_key_file_new());
+    if (!text || !g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE,
+                                            nullptr))
         return {};
-    gchar *value = g_key_file_get_string(file.get(), "Deals", "hosts", nullptr);
-    if (!value)
-        return {};
-    std::string text = value;
-    g_free(value);
-    return text;
+    const GCharPtr value(g_key_file_get_string(file.get(), "Deals", "hosts", nullptr));
+    return value ? value.get() : "";
 }
 
 bool plainHost(const std::string &host) {

@@ -1,6 +1,6 @@
 #include "platform/http_exchange.hpp"
 
-#include "base/ascii_case.hpp"
+#include "base/uri.hpp"
 #include "platform/curl_handles.hpp"
 #include "platform/exchange_cancel.hpp"
 
@@ -55,23 +55,6 @@ bool isRedirect(long status) {
 // A redirect of a POST goes on as a GET, except for 307 and 308.
 bool keepsMethod(long status) {
     return status == 307 || status == 308;
-}
-
-// scheme://host:port with the scheme's port when none is written; empty
-// when the address does not parse.
-std::string originOf(const std::string &url) {
-    CurlUrl handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return {};
-    std::string origin;
-    for (const auto part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
-        char *text = nullptr;
-        if (curl_url_get(handle.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK)
-            return {};
-        origin += asciiLowered(text) + "|";
-        curl_free(text);
-    }
-    return origin;
 }
 
 // Runs the handle's transfer on a multi handle of its own, so that a cancel

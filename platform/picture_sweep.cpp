@@ -1,18 +1,15 @@
 #include "platform/picture_sweep.hpp"
 
+#include "base/dir_handle.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorlane {
 
 namespace {
-
-struct DirClose {
-    void operator()(DIR *dir) const { closedir(dir); }
-};
 
 constexpr auto kKeptFor = std::chrono::hours(24);
 
@@ -29,7 +26,7 @@ bool isPictureName(std::string_view name) {
 }
 
 int removeOldPictures(const std::string &folder, std::chrono::system_clock::time_point now) {
-    const std::unique_ptr<DIR, DirClose> dir(opendir(folder.c_str()));
+    const DirPtr dir(opendir(folder.c_str()));
     if (!dir)
         return 0;
     const auto oldest = std::chrono::system_clock::to_time_t(now - kKeptFor);

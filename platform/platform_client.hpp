@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/http_exchange.hpp"
-#include "platform/login_state.hpp"
+#include "shell/login_state.hpp"
 
 #include "base/expected.hpp"
 

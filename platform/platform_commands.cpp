@@ -131,7 +131,9 @@ void addLinks(CommandDispatcher &d, const Session &s, const PageHooks &hooks) {
     d.add(command::ToTkUrl, [s, hooks](CommandContext &c) { toTkUrl(c, *s, hooks); });
     d.add(command::GetImg, [s](CommandContext &c) {
         answerText(c, *s, command::GetImg,
-                   [url = c.argText()](const PlatformApi &api) { return getImg(api.client, url); });
+                   [url = c.argText(), folder = s->pictureFolder()](const PlatformApi &api) {
+                       return getImg(api.client, url, folder);
+                   });
     });
     d.add(command::OpenUrl, [hooks](CommandContext &c) {
         const std::string address = c.argText();

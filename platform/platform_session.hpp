@@ -1,4 +1,5 @@
 #pragma once
+#include "base/app_folders.hpp"
 #include "platform/exchange_jobs.hpp"
 #include "platform/platform_api.hpp"
 #include "platform/provisioning.hpp"
@@ -16,6 +17,8 @@ struct PlatformSettings {
     std::string userAgent; // the browser's, so requests look like its pages
     std::function<std::chrono::year_month_day()> today = localToday;
     ExchangeLimits limits = {};
+    // Where downloaded pictures go; empty: the user's, from AppFolders.
+    std::string pictureFolder = {};
 };
 
 // What the platform commands share for the life of the main window: the
@@ -38,6 +41,12 @@ public:
     ProvisioningState &provisioning() { return provisioning_; }
     ExchangeJobs &jobs() { return jobs_; }
     std::chrono::year_month_day today() const { return settings_.today(); }
+    std::string pictureFolder() const {
+        if (!settings_.pictureFolder.empty())
+            return settings_.pictureFolder;
+        const auto folders = AppFolders::resolve();
+        return folders ? folders->pictures : std::string();
+    }
 
 private:
     const LoginState &login_;

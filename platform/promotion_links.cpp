@@ -1,5 +1,6 @@
 #include "platform/promotion_links.hpp"
 
+#include "base/private_folder.hpp"
 #include "base/unique_fd.hpp"
 
 #include "platform/callback_script.hpp"
@@ -8,8 +9,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <glib.h>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 #include <unistd.h>
 
@@ -29,15 +30,20 @@ void writeAll(int fd, const std::string &bytes, const std::string &path) {
     }
 }
 
-// A new file "<random number><extension>" in the temporary folder, created
-// exclusively: another number is drawn while the name is taken.
-std::pair<std::string, int> createImageFile(const std::string &extension) {
+// A new file "<random number><extension>" in the program's own picture
+// folder, created exclusively: another number is drawn while the name is
+// taken. Only this program writes there, so its clean-up touches nothing else.
+std::pair<std::string, int> createImageFile(const std::string &folder,
+                                            const std::string &extension) {
+    if (folder.empty())
+        throw std::runtime_error("no folder for pictures is known");
+    if (const std::string why = makePrivateFolder(folder); !why.empty())
+        throw std::runtime_error(why);
     static std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> number(0, 2147483646);
-    const std::string folder = g_get_tmp_dir();
     for (;;) {
         const std::string path = folder + "/" + std::to_string(number(random)) + extension;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
             return {path, fd};
         if (errno != EEXIST)
@@ -59,12 +65,13 @@ getSClick(const PlatformApi &api, const std::string &siteId, const std::string &
     return callbackScript(fun, iid, *reply);
 }
 
-std::string getImg(const PlatformClient &client, const std::string &url) {
+std::string getImg(const PlatformClient &client, const std::string &url,
+                   const std::string &folder) {
     const std::string extension = imageExtension(url);
     const std::optional<std::string> bytes = client.download(url);
     if (!bytes)
         return {};
-    auto [path, fd] = createImageFile(extension);
+    auto [path, fd] = createImageFile(folder, extension);
     const UniqueFd file(fd);
     writeAll(file.get(), *bytes, path);
     return path;

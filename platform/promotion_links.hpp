@@ -14,8 +14,8 @@ getSClick(const PlatformApi &api, const std::string &siteId, const std::string &
           const std::string &iid, const std::string &fun);
 
 // Downloads an image (without the login cookie) into a new file of the
-// temporary folder: its path, or "" when the download failed. Throws when
-// the file cannot be created.
-std::string getImg(const PlatformClient &client, const std::string &url);
+// program's picture folder (made private when missing): its path, or ""
+// when the download failed. Throws when the file cannot be created.
+std::string getImg(const PlatformClient &client, const std::string &url, const std::string &folder);
 
 } // namespace vorlane

@@ -2,25 +2,11 @@
 
 #include "base/ascii_case.hpp"
 #include "base/text_converter.hpp"
+#include "base/utf16.hpp"
 
 #include <algorithm>
 
 namespace vorlane {
-
-namespace {
-
-// Length of the UTF-8 sequence a lead byte starts; 1 for stray bytes.
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8)
-        return 4;
-    if (lead >= 0xE0)
-        return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
-} // namespace
 
 std::string decodeToUtf8(std::string_view bytes, std::string_view charset) {
     const TextConverter declared("UTF-8", charset.empty() ? "UTF-8" : std::string(charset));
@@ -33,7 +19,7 @@ std::string decodeToUtf8(std::string_view bytes, std::string_view charset) {
 std::string utf8ToGbk(std::string_view utf8) {
     std::string out;
     TextConverter("GBK", "UTF-8").append(out, utf8, "?", [utf8](std::size_t at) {
-        return sequenceLength(static_cast<unsigned char>(utf8[at]));
+        return utf8CharLength(utf8, at);
     });
     return out;
 }

@@ -1,19 +1,15 @@
 #include "shell/browser_environment.hpp"
 
 #include "base/app_folders.hpp"
-#include "shell/version.hpp"
+#include "base/unique_fd.hpp"
+#include "shell/user_agent.hpp"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
 
 namespace vorlane {
-
-std::string userAgent() {
-    return std::string("Mozilla/5.0 (Windows; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                       "Chrome/49.0.2623.110 Vorlane/") +
-           kVersionText;
-}
 
 namespace {
 
@@ -55,6 +51,9 @@ WebKitWebContext *newContext(const HostSettings &hosts, const std::string &cache
     const char *languages[] = {"zh-CN", nullptr};
     webkit_web_context_set_preferred_languages(context, languages);
     const std::string cookies = cache + "/cookies.sqlite";
+    // Made here for this user alone: the network process would make it
+    // under its umask, readable by others, with the session cookie in it.
+    (void)UniqueFd(::open(cookies.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
                                                  cookies.c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -75,25 +74,22 @@ BrowserEnvironment::BrowserEnvironment(const HostSettings &hosts, const AppFolde
     // Local pages are each an origin of their own: a local file opened in
     // the program can neither script the bundle's pages nor read files.
     // Popups without a click are held back per page (see PageHost).
-    settings_ = webkit_settings_new_with_settings(
+    settings_.reset(webkit_settings_new_with_settings(
         "user-agent", agent.c_str(), "enable-developer-extras", FALSE,
         "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
         "javascript-can-access-clipboard", TRUE, "javascript-can-open-windows-automatically", TRUE,
-        "hardware-acceleration-policy", accelerationPolicy(), nullptr);
+        "hardware-acceleration-policy", accelerationPolicy(), nullptr));
     // The bundle's pages may still read the bundle's own files.
     for (const std::string &folder : {bundleFolder(), canonical(bundleFolder())})
         readableFolders_.push_back("file://" + folder + "/*");
 }
 
-BrowserEnvironment::~BrowserEnvironment() {
-    g_object_unref(settings_);
-    g_object_unref(context_);
-}
+BrowserEnvironment::~BrowserEnvironment() = default;
 
 GtkWidget *BrowserEnvironment::newView(WebKitUserContentManager *scripts) const {
     GtkWidget *view =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
-                                settings_, "user-content-manager", scripts, nullptr));
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "settings",
+                                settings_.get(), "user-content-manager", scripts, nullptr));
     allowBundleReads(WEBKIT_WEB_VIEW(view));
     return view;
 }

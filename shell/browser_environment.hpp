@@ -1,5 +1,6 @@
 #pragma once
 #include "base/app_folders.hpp"
+#include "base/gobject_ptr.hpp"
 #include "channel/trusted_origin.hpp"
 #include "shell/host_settings.hpp"
 
@@ -8,9 +9,6 @@
 #include <webkit2/webkit2.h>
 
 namespace vorlane {
-
-// "Mozilla/5.0 (...) Vorlane/" + the version compiled in from the project.
-std::string userAgent();
 
 // The browser settings of the main process: one web context (cache folder,
 // locale, the script-bridge extension) and the page settings its views share.
@@ -22,8 +20,8 @@ public:
     BrowserEnvironment(const BrowserEnvironment &) = delete;
     BrowserEnvironment &operator=(const BrowserEnvironment &) = delete;
 
-    WebKitWebContext *context() const { return context_; }
-    WebKitSettings *settings() const { return settings_; }
+    WebKitWebContext *context() const { return context_.get(); }
+    WebKitSettings *settings() const { return settings_.get(); }
     // A new view in this context with the shared settings (a floating ref),
     // running the given user scripts.
     GtkWidget *newView(WebKitUserContentManager *scripts) const;
@@ -37,8 +35,8 @@ public:
     bool trustsPage(const std::string &uri) const { return trusted_.allows(uri); }
 
 private:
-    WebKitWebContext *context_ = nullptr;
-    WebKitSettings *settings_ = nullptr;
+    GObjectPtr<WebKitWebContext> context_;
+    GObjectPtr<WebKitSettings> settings_;
     TrustedOrigins trusted_;
     std::vector<std::string> readableFolders_;
 };

@@ -46,9 +46,9 @@ const char *cursorOf(WindowArea code) {
 FramelessWindow::FramelessWindow()
     : window_(GTK_WIDGET(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)))),
       overlay_(gtk_overlay_new()) {
-    gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
-    gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
-    gtk_container_add(GTK_CONTAINER(window_), overlay_);
+    gtk_window_set_decorated(GTK_WINDOW(window_.get()), FALSE);
+    gtk_window_set_resizable(GTK_WINDOW(window_.get()), TRUE);
+    gtk_container_add(GTK_CONTAINER(window_.get()), overlay_);
     for (int i = 0; i < 4; ++i) {
         GtkWidget *band = gtk_event_box_new();
         // A window of its own, so the band can carry its own cursor.
@@ -65,17 +65,16 @@ FramelessWindow::FramelessWindow()
         gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), band);
         bands_[i] = band;
     }
-    g_signal_connect(window_, "window-state-event", G_CALLBACK(&FramelessWindow::onStateChanged),
-                     this);
+    g_signal_connect(window_.get(), "window-state-event",
+                     G_CALLBACK(&FramelessWindow::onStateChanged), this);
     gtk_widget_show_all(overlay_);
 }
 
 FramelessWindow::~FramelessWindow() {
-    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
     for (GtkWidget *band : bands_)
         g_signal_handlers_disconnect_by_data(band, this);
-    gtk_widget_destroy(window_);
-    g_object_unref(window_);
+    gtk_widget_destroy(window_.get());
 }
 
 void FramelessWindow::setContent(GtkWidget *content) {
@@ -85,8 +84,8 @@ void FramelessWindow::setContent(GtkWidget *content) {
 
 WindowArea FramelessWindow::bandAt(double xRoot, double yRoot) const {
     int left = 0, top = 0, width = 0, height = 0;
-    gtk_window_get_position(GTK_WINDOW(window_), &left, &top);
-    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    gtk_window_get_position(GTK_WINDOW(window_.get()), &left, &top);
+    gtk_window_get_size(GTK_WINDOW(window_.get()), &width, &height);
     return resizeBandAt(static_cast<int>(xRoot), static_cast<int>(yRoot), left, top, width, height);
 }
 
@@ -102,9 +101,9 @@ gboolean FramelessWindow::onBandPress(GtkWidget *, GdkEventButton *event, gpoint
     if (event->type != GDK_BUTTON_PRESS ||
         !edgeOf(self->bandAt(event->x_root, event->y_root), edge))
         return FALSE;
-    gtk_window_begin_resize_drag(GTK_WINDOW(self->window_), edge, static_cast<int>(event->button),
-                                 static_cast<int>(event->x_root), static_cast<int>(event->y_root),
-                                 event->time);
+    gtk_window_begin_resize_drag(GTK_WINDOW(self->window_.get()), edge,
+                                 static_cast<int>(event->button), static_cast<int>(event->x_root),
+                                 static_cast<int>(event->y_root), event->time);
     return TRUE;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/gobject_ptr.hpp"
 #include "shell/resize_bands.hpp"
 
 #include <gtk/gtk.h>
@@ -16,7 +17,7 @@ public:
     FramelessWindow(const FramelessWindow &) = delete;
     FramelessWindow &operator=(const FramelessWindow &) = delete;
 
-    GtkWindow *window() const { return GTK_WINDOW(window_); }
+    GtkWindow *window() const { return GTK_WINDOW(window_.get()); }
     void setContent(GtkWidget *content);
     bool maximized() const { return maximized_; }
     bool minimized() const { return minimized_; }
@@ -28,7 +29,7 @@ private:
     static gboolean onBandMotion(GtkWidget *band, GdkEventMotion *event, gpointer self);
     static gboolean onStateChanged(GtkWidget *, GdkEventWindowState *event, gpointer self);
 
-    GtkWidget *window_;
+    GObjectPtr<GtkWidget> window_;
     GtkWidget *overlay_;
     GtkWidget *bands_[4];
     bool maximized_ = false;

@@ -1,27 +1,22 @@
 #include "shell/host_settings.hpp"
 
+#include "base/gobject_ptr.hpp"
+#include "base/settings_file.hpp"
+
 #include <cstdlib>
 #include <glib.h>
-#include <memory>
 
 namespace vorlane {
 
 namespace {
 
-struct KeyFileDeleter {
-    void operator()(GKeyFile *file) const { g_key_file_unref(file); }
-};
-
 std::string pick(GKeyFile *file, const char *variable, const char *key, const char *fallback) {
     if (const char *value = std::getenv(variable); value && *value)
         return value;
     if (file) {
-        if (gchar *value = g_key_file_get_string(file, "Hosts", key, nullptr)) {
-            std::string text = value;
-            g_free(value);
-            if (!text.empty())
-                return text;
-        }
+        const GCharPtr value(g_key_file_get_string(file, "Hosts", key, nullptr));
+        if (value && *value)
+            return value.get();
     }
     return fallback;
 }
@@ -29,10 +24,11 @@ std::string pick(GKeyFile *file, const char *variable, const char *key, const ch
 } // namespace
 
 HostSettings HostSettings::load(const std::string &configFolder) {
-    std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
-    const std::string path = configFolder + "/hosts.ini";
-    if (configFolder.empty() ||
-        !g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr))
+    GKeyFilePtr file(g_key_file_new());
+    const auto text =
+        configFolder.empty() ? std::nullopt : readSettingsFile(configFolder + "/hosts.ini");
+    if (!text || !g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE,
+                                            nullptr))
         file.reset();
     return {
         pick(file.get(), "VORLANE_SITE_URL", "site", ""),

@@ -4,8 +4,8 @@
 #include "shell/maker_library.hpp"
 
 #include "base/ascii_case.hpp"
-#include "base/gobject_ptr.hpp"
 #include "base/script_string.hpp"
+#include "base/uri.hpp"
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "shell/browser_environment.hpp"
@@ -47,11 +47,6 @@ std::string startPageUri() {
     return text;
 }
 
-std::string hostOf(const std::string &url) {
-    const GUriPtr uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr));
-    return uri && g_uri_get_host(uri.get()) ? g_uri_get_host(uri.get()) : "";
-}
-
 // Hides QQ's own frame chrome in the login frame, once that frame has loaded.
 std::string qqLoginFrameScript(const std::string &qqHost) {
     return "(function () {\n"
@@ -80,8 +75,8 @@ void applyFrameStyle(GtkWidget *window, GtkWidget *frame) {
 } // namespace
 
 MainWindow::MainWindow(Mailbox &mailbox, const BrowserEnvironment &browser, HostSettings hosts,
-                       AppFolders folders)
-    : mailbox_(mailbox), hosts_(std::move(hosts)), folders_(std::move(folders)),
+                       AppFolders folders, LoginState &login)
+    : mailbox_(mailbox), hosts_(std::move(hosts)), folders_(std::move(folders)), login_(login),
       handle_(static_cast<uint32_t>(getpid())), frame_(gtk_layout_new(nullptr, nullptr)),
       pages_(browser), dispatcher_(mailbox), context_(browser.context()) {
     gtk_window_set_title(window(), kCaption);
@@ -105,8 +100,7 @@ MainWindow::MainWindow(Mailbox &mailbox, const BrowserEnvironment &browser, Host
 
 MainWindow::~MainWindow() {
     port_.reset();
-    if (quietTimer_ != 0)
-        g_source_remove(quietTimer_);
+    quietTimer_.reset();
     g_signal_handlers_disconnect_by_data(context_, window());
     g_signal_handlers_disconnect_by_data(window(), this);
 }
@@ -119,7 +113,7 @@ void MainWindow::setUpWindow() {
     minimum.min_height = kHeight;
     gtk_window_set_geometry_hints(window(), nullptr, &minimum, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(window(), GTK_WIN_POS_CENTER);
-    dispatcher_.post({window_message::StartPages, 0, 0, wire::Delivery::Post, {}});
+    dispatcher_.post({window_message::StartPages, 0, 0, Delivery::Posted, {}});
 }
 
 void MainWindow::addWindowCommands() {
@@ -163,16 +157,15 @@ gboolean MainWindow::onConfigure(GtkWidget *, GdkEventConfigure *event, gpointer
         self->height_ = event->height;
         self->onResized();
     }
-    if (self->quietTimer_ != 0)
-        g_source_remove(self->quietTimer_);
-    self->quietTimer_ = g_timeout_add(kMoveResizeQuietMs, &MainWindow::onMoveOrResizeEnded, self);
+    self->quietTimer_.reset(
+        g_timeout_add(kMoveResizeQuietMs, &MainWindow::onMoveOrResizeEnded, self));
     return FALSE;
 }
 
 gboolean MainWindow::onMoveOrResizeEnded(gpointer data) {
     auto *self = static_cast<MainWindow *>(data);
-    self->quietTimer_ = 0;
-    self->dispatcher_.dispatch({window_message::ExitSizeMove, 0, 0, wire::Delivery::Post, {}});
+    self->quietTimer_.release();
+    self->dispatcher_.dispatch({window_message::ExitSizeMove, 0, 0, Delivery::Posted, {}});
     return G_SOURCE_REMOVE;
 }
 

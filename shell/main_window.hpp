@@ -6,8 +6,10 @@
 #include "shell/subsystem_host.hpp"
 
 #include "base/app_folders.hpp"
+#include "base/glib_source.hpp"
 #include "channel/port_server.hpp"
 #include "shell/host_settings.hpp"
+#include "shell/login_state.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +28,7 @@ class BrowserEnvironment;
 class MainWindow : public SubsystemHost {
 public:
     MainWindow(Mailbox &mailbox, const BrowserEnvironment &browser, HostSettings hosts,
-               AppFolders folders);
+               AppFolders folders, LoginState &login);
     ~MainWindow();
     MainWindow(const MainWindow &) = delete;
     MainWindow &operator=(const MainWindow &) = delete;
@@ -48,6 +50,7 @@ public:
     const HostSettings &hosts() const override { return hosts_; }
     const AppFolders &folders() const override { return folders_; }
     WebKitWebContext *webContext() override { return context_; }
+    LoginState &login() override { return login_; }
     void whenStarted(std::function<void()> task) override;
 
     void show();
@@ -72,6 +75,7 @@ private:
     Mailbox &mailbox_;
     HostSettings hosts_;
     AppFolders folders_;
+    LoginState &login_;
     std::vector<std::function<void()>> startedTasks_;
     uint32_t handle_;
     FramelessWindow form_;
@@ -82,7 +86,7 @@ private:
     LayoutThrottle throttle_;
     int width_ = 0;
     int height_ = 0;
-    unsigned quietTimer_ = 0;
+    GSourceId quietTimer_;
     std::optional<GdkEventButton> lastPress_;
     WebKitWebContext *context_;
     bool closed_ = false;

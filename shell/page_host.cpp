@@ -1,5 +1,6 @@
 #include "shell/page_host.hpp"
 
+#include "base/uri.hpp"
 #include "channel/command_dispatcher.hpp"
 #include "shell/browser_environment.hpp"
 #include "shell/context_menu_filter.hpp"
@@ -32,25 +33,15 @@ bool isUnwanted(WebKitContextMenuItem *item) {
            action == WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD;
 }
 
-// What a page's script is trusted by: scheme, host and port; for a local
-// file its folder. Empty for what cannot be read.
+// What a page's script is trusted by: its origin; for a local file its
+// folder. Empty for what cannot be read.
 std::string originOfUri(const char *uri) {
-    if (!uri)
+    const auto parts = uri ? parseUri(uri) : std::nullopt;
+    if (!parts)
         return {};
-    GUri *parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    if (!parsed)
-        return {};
-    std::string origin = g_uri_get_scheme(parsed);
-    if (origin == "file") {
-        const std::string path = g_uri_get_path(parsed);
-        origin += "://" + path.substr(0, path.rfind('/') + 1);
-    } else {
-        const char *host = g_uri_get_host(parsed);
-        origin +=
-            "://" + std::string(host ? host : "") + ":" + std::to_string(g_uri_get_port(parsed));
-    }
-    g_uri_unref(parsed);
-    return origin;
+    if (parts->scheme == "file")
+        return "file://" + parts->path.substr(0, parts->path.rfind('/') + 1);
+    return originOf(uri);
 }
 
 } // namespace
@@ -70,17 +61,13 @@ PageHost::PageHost(const BrowserEnvironment &browser)
 PageHost::~PageHost() {
     // The views may already be out of a destroyed window; our references
     // keep them valid until here.
-    for (auto &[id, view] : views_) {
-        g_signal_handlers_disconnect_by_data(view, this);
-        g_object_unref(view);
-    }
-    g_object_unref(stack_);
-    g_object_unref(scripts_);
+    for (auto &[id, view] : views_)
+        g_signal_handlers_disconnect_by_data(view.get(), this);
 }
 
 WebKitWebView *PageHost::view(int id) const {
     auto found = views_.find(id);
-    return found == views_.end() ? nullptr : found->second;
+    return found == views_.end() ? nullptr : found->second.get();
 }
 
 int PageHost::idOf(WebKitWebView *view) const {
@@ -89,8 +76,8 @@ int PageHost::idOf(WebKitWebView *view) const {
 
 int PageHost::addPage(const std::string &uri) {
     const int id = nextId_++;
-    auto *view = WEBKIT_WEB_VIEW(g_object_ref_sink(browser_.newView(scripts_)));
-    views_[id] = view;
+    auto *view = WEBKIT_WEB_VIEW(g_object_ref_sink(browser_.newView(scripts_.get())));
+    views_[id].reset(view);
     g_object_set_data(G_OBJECT(view), "vorlane-page-id", GINT_TO_POINTER(id));
     g_signal_connect(view, "load-changed", G_CALLBACK(&PageHost::loadChanged), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(&PageHost::loadFailed), this);
@@ -98,7 +85,7 @@ int PageHost::addPage(const std::string &uri) {
     g_signal_connect(view, "create", G_CALLBACK(&PageHost::createPopup), this);
     g_signal_connect(view, "button-press-event", G_CALLBACK(&PageHost::buttonPressed), this);
     gtk_widget_show(GTK_WIDGET(view));
-    gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(view), std::to_string(id).c_str());
+    gtk_stack_add_named(GTK_STACK(stack_.get()), GTK_WIDGET(view), std::to_string(id).c_str());
     waitingScripts_[id];
     webkit_web_view_load_uri(view, uri.empty() ? "about:blank" : uri.c_str());
     show(id);
@@ -107,20 +94,21 @@ int PageHost::addPage(const std::string &uri) {
 
 void PageHost::show(int id) {
     if (auto *page = view(id)) {
-        gtk_stack_set_visible_child(GTK_STACK(stack_), GTK_WIDGET(page));
+        gtk_stack_set_visible_child(GTK_STACK(stack_.get()), GTK_WIDGET(page));
         active_ = id;
     }
 }
 
 void PageHost::closePage(int id, int showId) {
-    if (auto *page = view(id)) {
-        g_signal_handlers_disconnect_by_data(page, this);
-        views_.erase(id);
+    if (auto found = views_.find(id); found != views_.end()) {
+        // Ours until destroyed: the view may still be in a window.
+        const GObjectPtr<WebKitWebView> page = std::move(found->second);
+        g_signal_handlers_disconnect_by_data(page.get(), this);
+        views_.erase(found);
         waitingScripts_.erase(id);
         if (active_ == id)
             active_ = 0;
-        gtk_widget_destroy(GTK_WIDGET(page));
-        g_object_unref(page);
+        gtk_widget_destroy(GTK_WIDGET(page.get()));
     }
     show(showId);
 }
@@ -148,10 +136,10 @@ void PageHost::runScriptInTrustedPage(const std::string &code) {
 
 std::function<void(const std::string &)> PageHost::scriptRunnerFor(uint64_t webPageId) {
     for (const auto &[id, page] : views_) {
-        if (webkit_web_view_get_page_id(page) != webPageId)
+        if (webkit_web_view_get_page_id(page.get()) != webPageId)
             continue;
-        return [this, id,
-                origin = originOfUri(webkit_web_view_get_uri(page))](const std::string &code) {
+        return [this, id, origin = originOfUri(webkit_web_view_get_uri(page.get()))](
+                   const std::string &code) {
             WebKitWebView *shown = view(id);
             if (shown && !origin.empty() && originOfUri(webkit_web_view_get_uri(shown)) == origin)
                 runScript(id, code);
@@ -164,7 +152,7 @@ void PageHost::addFrameScript(const std::string &source) {
     WebKitUserScript *script = webkit_user_script_new_for_world(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kFrameScriptWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(scripts_, script);
+    webkit_user_content_manager_add_script(scripts_.get(), script);
     webkit_user_script_unref(script);
 }
 

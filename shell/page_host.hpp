@@ -1,4 +1,6 @@
 #pragma once
+#include "base/gobject_ptr.hpp"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -18,7 +20,7 @@ public:
     PageHost(const PageHost &) = delete;
     PageHost &operator=(const PageHost &) = delete;
 
-    GtkWidget *widget() const { return stack_; }
+    GtkWidget *widget() const { return stack_.get(); }
 
     // Creates a page, loads the address and shows the page; its id.
     int addPage(const std::string &uri);
@@ -63,9 +65,9 @@ private:
     void runWaitingScripts(int id);
 
     const BrowserEnvironment &browser_;
-    WebKitUserContentManager *scripts_;
-    GtkWidget *stack_;
-    std::map<int, WebKitWebView *> views_;
+    GObjectPtr<WebKitUserContentManager> scripts_;
+    GObjectPtr<GtkWidget> stack_;
+    std::map<int, GObjectPtr<WebKitWebView>> views_;
     std::map<int, std::vector<std::string>> waitingScripts_; // pages not loaded yet
     int nextId_ = 1;
     int active_ = 0;

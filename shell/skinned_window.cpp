@@ -28,27 +28,30 @@ SkinnedWindow::SkinnedWindow(BorderStyle style, CaptionIcons icons, int clientWi
     gtk_window_set_resizable(w, sizeable());
     gtk_window_set_default_size(w, clientWidth, clientHeight);
     if (!sizeable())
-        gtk_widget_set_size_request(window_, clientWidth, clientHeight);
-    gtk_widget_set_app_paintable(window_, TRUE);
-    gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                       GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
-    gtk_container_add(GTK_CONTAINER(window_), fixed_);
+        gtk_widget_set_size_request(window_.get(), clientWidth, clientHeight);
+    gtk_widget_set_app_paintable(window_.get(), TRUE);
+    gtk_widget_add_events(window_.get(), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                             GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+    gtk_container_add(GTK_CONTAINER(window_.get()), fixed_);
     gtk_widget_show(fixed_);
-    g_signal_connect(window_, "draw", G_CALLBACK(&SkinnedWindow::onDraw), this);
-    g_signal_connect(window_, "size-allocate", G_CALLBACK(&SkinnedWindow::onSizeAllocate), this);
-    g_signal_connect(window_, "window-state-event", G_CALLBACK(&SkinnedWindow::onState), this);
-    g_signal_connect(window_, "button-press-event", G_CALLBACK(&SkinnedWindow::onPress), this);
-    g_signal_connect(window_, "button-release-event", G_CALLBACK(&SkinnedWindow::onRelease), this);
-    g_signal_connect(window_, "motion-notify-event", G_CALLBACK(&SkinnedWindow::onMotion), this);
-    g_signal_connect(window_, "leave-notify-event", G_CALLBACK(&SkinnedWindow::onLeave), this);
+    g_signal_connect(window_.get(), "draw", G_CALLBACK(&SkinnedWindow::onDraw), this);
+    g_signal_connect(window_.get(), "size-allocate", G_CALLBACK(&SkinnedWindow::onSizeAllocate),
+                     this);
+    g_signal_connect(window_.get(), "window-state-event", G_CALLBACK(&SkinnedWindow::onState),
+                     this);
+    g_signal_connect(window_.get(), "button-press-event", G_CALLBACK(&SkinnedWindow::onPress),
+                     this);
+    g_signal_connect(window_.get(), "button-release-event", G_CALLBACK(&SkinnedWindow::onRelease),
+                     this);
+    g_signal_connect(window_.get(), "motion-notify-event", G_CALLBACK(&SkinnedWindow::onMotion),
+                     this);
+    g_signal_connect(window_.get(), "leave-notify-event", G_CALLBACK(&SkinnedWindow::onLeave),
+                     this);
 }
 
 SkinnedWindow::~SkinnedWindow() {
-    if (postedSource_ != 0)
-        g_source_remove(postedSource_);
-    g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_widget_destroy(window_);
-    g_object_unref(window_);
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    gtk_widget_destroy(window_.get());
 }
 
 void SkinnedWindow::put(GtkWidget *child, int x, int y, int width, int height) {
@@ -82,10 +85,10 @@ void SkinnedWindow::setBkImage(const std::string &path, int nineX, int nineY, in
 }
 
 void SkinnedWindow::reDrawWindow() {
-    if (!gtk_widget_get_visible(window_) || minimized_)
+    if (!gtk_widget_get_visible(window_.get()) || minimized_)
         return;
     buildLayers();
-    gtk_widget_queue_draw(window_);
+    gtk_widget_queue_draw(window_.get());
 }
 
 void SkinnedWindow::dropLayers() {
@@ -96,8 +99,8 @@ void SkinnedWindow::dropLayers() {
 void SkinnedWindow::buildLayers() {
     dropLayers();
     layersMaximized_ = maximized_;
-    width_ = gtk_widget_get_allocated_width(window_);
-    height_ = gtk_widget_get_allocated_height(window_);
+    width_ = gtk_widget_get_allocated_width(window_.get());
+    height_ = gtk_widget_get_allocated_height(window_.get());
     back_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_));
     cache_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_));
     cairo_t *cr = cairo_create(back_.get());
@@ -135,7 +138,7 @@ void SkinnedWindow::redrawControls(const std::vector<int32_t> &indices) {
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         paintControl(cr, c, images_[static_cast<size_t>(index)].get(), layersMaximized_);
         cairo_restore(cr);
-        gtk_widget_queue_draw_area(window_, c.x, c.y, c.width, c.height);
+        gtk_widget_queue_draw_area(window_.get(), c.x, c.y, c.width, c.height);
     }
     cairo_destroy(cr);
 }
@@ -182,13 +185,13 @@ void SkinnedWindow::setModuleCheck(int32_t id) {
 
 void SkinnedWindow::post(std::function<void()> task) {
     posted_.push_back(std::move(task));
-    if (postedSource_ == 0)
-        postedSource_ = g_idle_add(&SkinnedWindow::runPosted, this);
+    if (!postedSource_)
+        postedSource_.reset(g_idle_add(&SkinnedWindow::runPosted, this));
 }
 
 gboolean SkinnedWindow::runPosted(gpointer data) {
     auto *self = static_cast<SkinnedWindow *>(data);
-    self->postedSource_ = 0;
+    self->postedSource_.release();
     auto tasks = std::move(self->posted_);
     self->posted_.clear();
     for (auto &task : tasks)
@@ -230,8 +233,8 @@ bool SkinnedWindow::press(const GdkEventButton &event) {
         GdkWindowEdge edge;
         if (edgeOf(skinnedHitTest(true, static_cast<int>(event.x_root),
                                   static_cast<int>(event.y_root), left, top,
-                                  gtk_widget_get_allocated_width(window_),
-                                  gtk_widget_get_allocated_height(window_)),
+                                  gtk_widget_get_allocated_width(window_.get()),
+                                  gtk_widget_get_allocated_height(window_.get())),
                    edge)) {
             gtk_window_begin_resize_drag(window(), edge, static_cast<int>(event.button),
                                          static_cast<int>(event.x_root),

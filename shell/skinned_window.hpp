@@ -1,4 +1,6 @@
 #pragma once
+#include "base/glib_source.hpp"
+#include "base/gobject_ptr.hpp"
 #include "shell/skin_controls.hpp"
 #include "shell/skin_painter.hpp"
 
@@ -19,6 +21,8 @@ enum class BorderStyle { Single, Sizeable, SizeableToolWindow };
 // a drawn control; a sizeable one is also resized from bands along its edges
 // and maximised or restored by a double click. Child widgets are placed at
 // client positions over the painted area.
+// The control calls (colours, buttons, texts, module check, clicks) are the
+// component's interface; the login window uses only part of it today.
 class SkinnedWindow {
 public:
     SkinnedWindow(BorderStyle style, CaptionIcons icons, int clientWidth, int clientHeight);
@@ -26,7 +30,7 @@ public:
     SkinnedWindow(const SkinnedWindow &) = delete;
     SkinnedWindow &operator=(const SkinnedWindow &) = delete;
 
-    GtkWindow *window() const { return GTK_WINDOW(window_); }
+    GtkWindow *window() const { return GTK_WINDOW(window_.get()); }
     // Places a child at a client position with a size.
     void put(GtkWidget *child, int x, int y, int width, int height);
     void place(GtkWidget *child, int x, int y, int width, int height);
@@ -75,7 +79,7 @@ private:
     static gboolean runPosted(gpointer self);
 
     BorderStyle style_;
-    GtkWidget *window_;
+    GObjectPtr<GtkWidget> window_;
     GtkWidget *fixed_;
     SkinControls controls_;
     std::vector<CairoSurface> images_; // by control index; empty: none
@@ -86,7 +90,7 @@ private:
     bool maximized_ = false, minimized_ = false;
     bool layersMaximized_ = false;
     std::vector<std::function<void()>> posted_;
-    unsigned postedSource_ = 0;
+    GSourceId postedSource_;
 };
 
 } // namespace vorlane

@@ -9,6 +9,7 @@ namespace vorlane {
 
 class CommandDispatcher;
 struct HostSettings;
+struct LoginState;
 struct AppFolders;
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -36,6 +37,9 @@ public:
     // The browser's web context: its views share the cookie store in the
     // cache folder and the web-process extension.
     virtual WebKitWebContext *webContext() = 0;
+    // The program's one login state: the login subsystem replaces it at each
+    // completed sign-in, the others read it at each request.
+    virtual LoginState &login() = 0;
     // Runs once the start pages are opened (the group folder exists then).
     virtual void whenStarted(std::function<void()> task) = 0;
 };

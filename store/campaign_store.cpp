@@ -212,6 +212,9 @@ int64_t CampaignStore::insertDelivery(int64_t runId, size_t unit, const std::str
 
 int64_t CampaignStore::recordStart(int64_t runId, size_t unit, const std::string &digest,
                                    Seconds now) {
+    // "Never sent twice" rests on this record: it must outlive a power loss
+    // that strikes once the keys are out.
+    const FullSync durable(db_);
     return insertDelivery(runId, unit, digest, Outcome::Started, "", now);
 }
 

@@ -1,11 +1,36 @@
 #include "store/database.hpp"
 
+#include "base/unique_fd.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vorlane::store {
 
 namespace {
 
 [[noreturn]] void fail(sqlite3 *db, std::string_view what) {
     throw StoreError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// The database for this user alone, made before SQLite opens it: its -wal
+// and -shm files take its rights. Files of an older install are mended.
+void makePrivate(const std::string &path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw StoreError("cannot open " + path + ": it is a symbolic link");
+    const UniqueFd db(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!db)
+        throw StoreError("cannot open " + path + ": " + std::strerror(errno));
+    for (const std::string &file : {path, path + "-wal", path + "-shm"}) {
+        const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+            (st.st_mode & 077) != 0)
+            (void)fchmod(fd.get(), st.st_mode & 0700);
+    }
 }
 
 } // namespace
@@ -65,10 +90,12 @@ bool Statement::isNull(int column) const {
 }
 
 Database Database::open(const std::string &path) {
+    makePrivate(path);
     sqlite3 *raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                   nullptr);
     SqlitePtr db(raw);
     if (rc != SQLITE_OK)
         fail(db.get(), "cannot open " + path);
@@ -93,6 +120,14 @@ void Database::exec(const char *sql) {
         sqlite3_free(message);
         throw StoreError(text);
     }
+}
+
+FullSync::FullSync(Database &db) : db_(db) {
+    db_.exec("PRAGMA synchronous=FULL");
+}
+
+FullSync::~FullSync() {
+    sqlite3_exec(db_.handle(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 }
 
 Transaction::Transaction(Database &db) : db_(db) {

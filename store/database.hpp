@@ -42,6 +42,9 @@ private:
 
 // The store's database file: write-ahead log, foreign keys on, and a busy
 // time-out so that a reader in another connection never fails a write.
+// Commits are synced at checkpoints only (a power loss may take the last
+// ones back) unless a FullSync is in scope. The file and its -wal and -shm
+// are for this user alone; a file that is a symbolic link is refused.
 class Database {
 public:
     static Database open(const std::string &path);
@@ -55,6 +58,19 @@ public:
 private:
     explicit Database(SqlitePtr db) : db_(std::move(db)) {}
     SqlitePtr db_;
+};
+
+// While in scope, every commit reaches the disk before it returns, the
+// write-ahead log synced: for records that must survive a power loss.
+class FullSync {
+public:
+    explicit FullSync(Database &db);
+    ~FullSync();
+    FullSync(const FullSync &) = delete;
+    FullSync &operator=(const FullSync &) = delete;
+
+private:
+    Database &db_;
 };
 
 // Commits at the end of its scope unless an error left it; rolls back then.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace vorlane::store {
@@ -25,6 +26,15 @@ Seconds quietEnd(const QuietHours &quiet, Seconds utc, const LocalOffset &offset
     if (end <= local)
         end += kDay;
     return toUtc(end, offset);
+}
+
+// The next start of the quiet stretch after utc.
+Seconds quietStart(const QuietHours &quiet, Seconds utc, const LocalOffset &offset) {
+    const Seconds local = toLocal(utc, offset);
+    Seconds start = localDayStart(local) + quiet.startMinute * 60;
+    if (start <= local)
+        start += kDay;
+    return toUtc(start, offset);
 }
 
 } // namespace
@@ -106,13 +116,42 @@ Seconds nextSlot(const Pacing &pacing, Seconds earliest, const std::vector<Secon
     return at;
 }
 
-Seconds estimateEnd(const Pacing &pacing, Seconds now, size_t remaining, Seconds deliveryTime,
-                    std::vector<Seconds> recent, const LocalOffset &offset) {
+std::optional<Seconds> estimateEnd(const Pacing &pacing, Seconds now, size_t remaining,
+                                   Seconds deliveryTime, const std::vector<Seconds> &recent,
+                                   const LocalOffset &offset) {
+    if (remaining > kMaxEstimatedDeliveries || deliveryTime < 0 || deliveryTime > kMaxGap)
+        return std::nullopt;
     const Seconds meanGap = (pacing.minGap + pacing.maxGap) / 2;
+    const bool quiet = pacing.quiet && pacing.quiet->startMinute != pacing.quiet->endMinute;
+    // The cap looks back on the last perHour starts only: a ring of them,
+    // `oldest` its oldest once full.
+    const auto cap = static_cast<size_t>(pacing.perHour);
+    std::vector<Seconds> ring(
+        recent.end() - static_cast<std::ptrdiff_t>(std::min(cap, recent.size())), recent.end());
+    size_t oldest = 0;
+    // Between quiet stretches the rules are plain arithmetic; the wall clock
+    // is read once a stretch, not once a delivery.
+    Seconds openUntil = quiet ? now : std::numeric_limits<Seconds>::max();
     Seconds at = now;
     for (size_t i = 0; i < remaining; ++i) {
-        at = nextSlot(pacing, at, recent, offset);
-        recent.push_back(at);
+        if (cap > 0 && ring.size() == cap)
+            at = std::max(at, ring[oldest] + 3600);
+        if (at >= openUntil) {
+            std::vector<Seconds> inOrder(ring.begin() + static_cast<std::ptrdiff_t>(oldest),
+                                         ring.end());
+            inOrder.insert(inOrder.end(), ring.begin(),
+                           ring.begin() + static_cast<std::ptrdiff_t>(oldest));
+            at = nextSlot(pacing, at, inOrder, offset);
+            openUntil = quietStart(*pacing.quiet, at, offset);
+        }
+        if (at - now > kMaxEstimatedSpan)
+            return std::nullopt;
+        if (cap > 0 && ring.size() < cap) {
+            ring.push_back(at);
+        } else if (cap > 0) {
+            ring[oldest] = at;
+            oldest = (oldest + 1) % cap;
+        }
         at += deliveryTime + (i + 1 < remaining ? meanGap : 0);
     }
     return at;

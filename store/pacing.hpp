@@ -41,10 +41,20 @@ bool inQuietHours(const QuietHours &quiet, Seconds utc, const LocalOffset &offse
 Seconds nextSlot(const Pacing &pacing, Seconds earliest, const std::vector<Seconds> &recent,
                  const LocalOffset &offset);
 
+// Past these an estimate means nothing to a user, and the work to make it
+// would grow without bound: more deliveries than any campaign holds, or an
+// end years away.
+constexpr size_t kMaxEstimatedDeliveries = 1'000'000;
+constexpr Seconds kMaxEstimatedSpan = 5 * 366 * kDay;
+
 // When a campaign with `remaining` deliveries would end, each taking
-// `deliveryTime` plus the mean gap, under the cap and the quiet hours.
-Seconds estimateEnd(const Pacing &pacing, Seconds now, size_t remaining, Seconds deliveryTime,
-                    std::vector<Seconds> recent, const LocalOffset &offset);
+// `deliveryTime` plus the mean gap, under the cap and the quiet hours, given
+// the start times of the deliveries already made (ascending). Memory stays
+// that of the cap; nothing past the bounds above, or for a delivery time
+// that is negative or past a day.
+std::optional<Seconds> estimateEnd(const Pacing &pacing, Seconds now, size_t remaining,
+                                   Seconds deliveryTime, const std::vector<Seconds> &recent,
+                                   const LocalOffset &offset);
 
 // "HH:MM" to minutes from midnight.
 std::optional<int> minuteOfDay(std::string_view text);

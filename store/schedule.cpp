@@ -90,9 +90,25 @@ std::optional<Seconds> nextRun(const Schedule &schedule, Seconds after, const Lo
 std::vector<Seconds> missedRuns(const Schedule &schedule, Seconds lastSeen, Seconds now,
                                 const LocalOffset &offset) {
     std::vector<Seconds> missed;
-    for (auto at = nextRun(schedule, lastSeen, offset); at && *at <= now;
-         at = nextRun(schedule, *at, offset))
-        missed.push_back(*at);
+    if (schedule.kind == Schedule::Kind::Once) {
+        if (schedule.onceAt > lastSeen && schedule.onceAt <= now)
+            missed.push_back(schedule.onceAt);
+        return missed;
+    }
+    if (schedule.kind != Schedule::Kind::Daily || now <= lastSeen)
+        return missed;
+    // Day by day, each day's times once: a clock years back costs no more
+    // than the look-back allows.
+    const Seconds from = std::max(lastSeen, now - kMissedLookBack);
+    const Seconds lastDay = localDayStart(toLocal(now, offset)) + kDay;
+    for (Seconds day = localDayStart(toLocal(from, offset)) - kDay; day <= lastDay; day += kDay)
+        for (int minute : schedule.dailyMinutes) {
+            const Seconds at = toUtc(day + minute * 60, offset);
+            if (at > from && at <= now && (missed.empty() || at > missed.back()))
+                missed.push_back(at);
+        }
+    if (missed.size() > kMaxMissedRuns)
+        missed.erase(missed.begin(), missed.end() - static_cast<std::ptrdiff_t>(kMaxMissedRuns));
     return missed;
 }
 

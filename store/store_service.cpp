@@ -186,9 +186,11 @@ Json StoreService::estimateEnd(const Json &arg, Seconds now) {
     const auto recent = store_.deliveryTimesSince(now - 3600);
     const int64_t remaining = integerMember(arg, "remaining");
     const Seconds each = arg.value("deliverySeconds", Seconds{10});
-    return Json{
-        {"at", store::estimateEnd(pacing, now, static_cast<size_t>(std::max<int64_t>(remaining, 0)),
-                                  each, recent, offset_)}};
+    const auto end = store::estimateEnd(
+        pacing, now, static_cast<size_t>(std::max<int64_t>(remaining, 0)), each, recent, offset_);
+    if (!end)
+        return Json{{"error", "too many deliveries or too far ahead to estimate"}};
+    return Json{{"at", *end}};
 }
 
 Json StoreService::history(const Json &arg, Seconds) {

@@ -1,23 +1,20 @@
-#include "sweeper/cache_disposal.h"
+#include "sweeper/cache_disposal.hpp"
 
 #include "base/gobject_ptr.hpp"
-#include "sweeper/tree_removal.h"
+#include "sweeper/tree_removal.hpp"
 
 #include <gio/gio.h>
 
-namespace sweeper {
+namespace vorlane::sweeper {
 
-using vorlane::GErrorPtr;
-using vorlane::GObjectPtr;
-
-bool dispose_of(const std::string &path) {
+bool disposeOf(const std::string &path) {
     GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-    GError *raw_error = nullptr;
-    if (g_file_trash(file.get(), nullptr, &raw_error))
+    GError *rawError = nullptr;
+    if (g_file_trash(file.get(), nullptr, &rawError))
         return true;
-    GErrorPtr error(raw_error);
+    GErrorPtr error(rawError);
     // No trash on this file system, or no way to write it: delete for good.
-    return remove_tree(path);
+    return removeTree(path);
 }
 
-} // namespace sweeper
+} // namespace vorlane::sweeper

@@ -1,10 +1,10 @@
-#include "sweeper/done_notice.h"
+#include "sweeper/done_notice.hpp"
 
 #include <cstdio>
 
-namespace sweeper {
+namespace vorlane::sweeper {
 
-ToplevelPtr make_done_dialog() {
+ToplevelPtr makeDoneDialog() {
     ToplevelPtr dialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
                                               GTK_BUTTONS_OK, "%s", kDoneText));
     gtk_window_set_title(GTK_WINDOW(dialog.get()), kDoneCaption);
@@ -12,15 +12,15 @@ ToplevelPtr make_done_dialog() {
     return dialog;
 }
 
-void announce_done() {
+void announceDone() {
     // No arguments for GTK: the program reads no command line.
     if (!gtk_init_check(nullptr, nullptr)) {
         std::printf("%s\n", kDoneText);
         std::fflush(stdout);
         return;
     }
-    ToplevelPtr dialog = make_done_dialog();
+    ToplevelPtr dialog = makeDoneDialog();
     gtk_dialog_run(GTK_DIALOG(dialog.get()));
 }
 
-} // namespace sweeper
+} // namespace vorlane::sweeper

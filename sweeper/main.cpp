@@ -3,9 +3,9 @@
 
 #include "base/app_folders.hpp"
 #include "base/app_log.hpp"
-#include "sweeper/cache_disposal.h"
-#include "sweeper/done_notice.h"
-#include "sweeper/process_ending.h"
+#include "sweeper/cache_disposal.hpp"
+#include "sweeper/done_notice.hpp"
+#include "sweeper/process_ending.hpp"
 
 #include <glib.h>
 
@@ -29,12 +29,12 @@ constexpr std::chrono::milliseconds kReleasePause{3000};
 
 void sweep() {
     for (std::string_view name : kFamilyNames)
-        sweeper::end_processes(name);
+        vorlane::sweeper::endProcesses(name);
     std::this_thread::sleep_for(kReleasePause);
 
     const auto folders = vorlane::AppFolders::resolve();
-    if (folders && sweeper::dispose_of(folders->cache))
-        sweeper::announce_done();
+    if (folders && vorlane::sweeper::disposeOf(folders->cache))
+        vorlane::sweeper::announceDone();
 }
 
 } // namespace

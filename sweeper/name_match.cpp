@@ -1,22 +1,13 @@
-#include "sweeper/name_match.h"
+#include "sweeper/name_match.hpp"
 
-#include <algorithm>
+#include "base/ascii_case.hpp"
 
-namespace sweeper {
-namespace {
+namespace vorlane::sweeper {
 
-// ASCII only: the family names are ASCII, and executable names are bytes that
-// need not be valid UTF-8.
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// ASCII case only: the family names are ASCII, and executable names are bytes
+// that need not be valid UTF-8.
+bool exeNameMatches(std::string_view exeName, std::string_view familyName) {
+    return containsIgnoringCase(exeName, familyName);
 }
 
-} // namespace
-
-bool exe_name_matches(std::string_view exe_name, std::string_view family_name) {
-    auto equal_ignoring_case = [](char a, char b) { return lower(a) == lower(b); };
-    return std::search(exe_name.begin(), exe_name.end(), family_name.begin(), family_name.end(),
-                       equal_ignoring_case) != exe_name.end();
-}
-
-} // namespace sweeper
+} // namespace vorlane::sweeper

@@ -1,15 +1,15 @@
-#include "sweeper/process_ending.h"
+#include "sweeper/process_ending.hpp"
 
-#include "sweeper/process_scan.h"
+#include "sweeper/process_scan.hpp"
 
 #include <signal.h>
 #include <unistd.h>
 
-namespace sweeper {
+namespace vorlane::sweeper {
 
-void end_processes(std::string_view family_name) {
-    for (pid_t pid : find_processes("/proc", family_name, ::getpid(), ::getuid()))
+void endProcesses(std::string_view familyName) {
+    for (pid_t pid : findProcesses("/proc", familyName, ::getpid(), ::getuid()))
         ::kill(pid, SIGKILL); // failures (already gone) are ignored
 }
 
-} // namespace sweeper
+} // namespace vorlane::sweeper

@@ -1,19 +1,19 @@
-#include "sweeper/process_scan.h"
+#include "sweeper/process_scan.hpp"
 
-#include "sweeper/name_match.h"
-#include "sweeper/posix_handles.h"
+#include "base/dir_handle.hpp"
+#include "sweeper/name_match.hpp"
 
 #include <fcntl.h>
 
 #include <charconv>
 
-namespace sweeper {
+namespace vorlane::sweeper {
 namespace {
 
-std::optional<std::string> read_link_at(int dir_fd, const std::string &path) {
+std::optional<std::string> readLinkAt(int dirFd, const std::string &path) {
     std::string target(256, '\0');
     for (;;) {
-        ssize_t n = ::readlinkat(dir_fd, path.c_str(), target.data(), target.size());
+        ssize_t n = ::readlinkat(dirFd, path.c_str(), target.data(), target.size());
         if (n < 0)
             return std::nullopt;
         if (static_cast<size_t>(n) < target.size()) {
@@ -24,8 +24,8 @@ std::optional<std::string> read_link_at(int dir_fd, const std::string &path) {
     }
 }
 
-std::optional<std::string> read_comm_at(int dir_fd, const std::string &path) {
-    UniqueFd fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> readCommAt(int dirFd, const std::string &path) {
+    UniqueFd fd(::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         return std::nullopt;
     char buf[64];
@@ -39,8 +39,8 @@ std::optional<std::string> read_comm_at(int dir_fd, const std::string &path) {
 }
 
 // The real user id from the "Uid:" line of a status file.
-std::optional<uid_t> read_real_uid_at(int dir_fd, const std::string &path) {
-    UniqueFd fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<uid_t> readRealUidAt(int dirFd, const std::string &path) {
+    UniqueFd fd(::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         return std::nullopt;
     char buf[4096];
@@ -62,7 +62,7 @@ std::optional<uid_t> read_real_uid_at(int dir_fd, const std::string &path) {
     return uid;
 }
 
-std::optional<pid_t> parse_pid(std::string_view name) {
+std::optional<pid_t> parsePid(std::string_view name) {
     pid_t pid = 0;
     auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
     if (ec != std::errc() || end != name.data() + name.size() || pid <= 0)
@@ -72,39 +72,39 @@ std::optional<pid_t> parse_pid(std::string_view name) {
 
 } // namespace
 
-std::optional<std::string> executable_name(int proc_fd, std::string_view pid) {
+std::optional<std::string> executableName(int procFd, std::string_view pid) {
     const std::string dir(pid);
-    if (auto target = read_link_at(proc_fd, dir + "/exe"); target && !target->empty()) {
+    if (auto target = readLinkAt(procFd, dir + "/exe"); target && !target->empty()) {
         auto slash = target->rfind('/');
         return slash == std::string::npos ? *target : target->substr(slash + 1);
     }
-    return read_comm_at(proc_fd, dir + "/comm");
+    return readCommAt(procFd, dir + "/comm");
 }
 
-std::vector<pid_t> find_processes(const std::string &proc_root, std::string_view family_name,
-                                  pid_t self, uid_t owner) {
+std::vector<pid_t> findProcesses(const std::string &procRoot, std::string_view familyName,
+                                 pid_t self, uid_t owner) {
     std::vector<pid_t> found;
-    UniqueFd proc_fd(::open(proc_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!proc_fd)
+    UniqueFd procFd(::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!procFd)
         return found;
-    UniqueFd listing_fd(::dup(proc_fd.get()));
-    DirPtr listing = open_dir_stream(listing_fd);
+    UniqueFd listingFd(::dup(procFd.get()));
+    DirPtr listing = openDirectory(listingFd);
     if (!listing)
         return found;
     while (const dirent *entry = ::readdir(listing.get())) {
-        auto pid = parse_pid(entry->d_name);
+        auto pid = parsePid(entry->d_name);
         if (!pid || *pid == self)
             continue;
         // A process may end between listing and reading; it is then simply skipped.
-        auto name = executable_name(proc_fd.get(), entry->d_name);
-        if (!name || !exe_name_matches(*name, family_name))
+        auto name = executableName(procFd.get(), entry->d_name);
+        if (!name || !exeNameMatches(*name, familyName))
             continue;
         // Run with privileges, the cleaner must still leave other users alone.
-        const auto uid = read_real_uid_at(proc_fd.get(), std::string(entry->d_name) + "/status");
+        const auto uid = readRealUidAt(procFd.get(), std::string(entry->d_name) + "/status");
         if (uid && *uid == owner)
             found.push_back(*pid);
     }
     return found;
 }
 
-} // namespace sweeper
+} // namespace vorlane::sweeper

@@ -1,5 +1,6 @@
 // The web-process extension: installs the global `TApp` into every frame of a
 // trusted origin and carries its calls to the main window.
+#include "base/gobject_ptr.hpp"
 #include "channel/bridge_call.hpp"
 #include "channel/command_table.hpp"
 #include "channel/integer_text.hpp"
@@ -15,11 +16,6 @@
 
 namespace vorlane {
 namespace {
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T> using GRef = std::unique_ptr<T, GObjectUnref>;
 
 struct ExtensionState {
     ExtensionState(Mailbox box, TrustedOrigins trusted)
@@ -123,20 +119,20 @@ void install(JSCContext *context, const std::array<Command, N> &commands,
     GPtrArray *names = g_ptr_array_new_with_free_func(g_object_unref);
     for (const Command &command : commands) {
         const std::string name(command.name);
-        g_ptr_array_add(natives, jsc_value_new_function_variadic(
-                                     context, name.c_str(), G_CALLBACK(invokeCommand),
-                                     functionData(command, page), freeFunctionData,
-                                     JSC_TYPE_VALUE));
+        g_ptr_array_add(natives, jsc_value_new_function_variadic(context, name.c_str(),
+                                                                 G_CALLBACK(invokeCommand),
+                                                                 functionData(command, page),
+                                                                 freeFunctionData, JSC_TYPE_VALUE));
         g_ptr_array_add(names, jsc_value_new_string(context, name.c_str()));
     }
-    GRef<JSCValue> installer(
+    GObjectPtr<JSCValue> installer(
         jsc_context_evaluate_with_source_uri(context, kJsAppInstaller, -1, "vorlane:jsapp", 1));
-    GRef<JSCValue> nativeArray(jsc_value_new_array_from_garray(context, natives));
-    GRef<JSCValue> nameArray(jsc_value_new_array_from_garray(context, names));
-    GRef<JSCValue> global(jsc_value_new_string(context, std::string(globalName).c_str()));
+    GObjectPtr<JSCValue> nativeArray(jsc_value_new_array_from_garray(context, natives));
+    GObjectPtr<JSCValue> nameArray(jsc_value_new_array_from_garray(context, names));
+    GObjectPtr<JSCValue> global(jsc_value_new_string(context, std::string(globalName).c_str()));
     JSCValue *params[] = {nativeArray.get(), nameArray.get(), global.get()};
     if (installer && jsc_value_is_function(installer.get()))
-        GRef<JSCValue>(jsc_value_function_callv(installer.get(), 3, params));
+        GObjectPtr<JSCValue>(jsc_value_function_callv(installer.get(), 3, params));
     jsc_context_clear_exception(context);
     g_ptr_array_unref(natives);
     g_ptr_array_unref(names);
@@ -159,7 +155,7 @@ bool trustedAsPlaced(WebKitWebPage *page, WebKitFrame *frame) {
 bool hasOwnOrigin(JSCContext *context) {
     constexpr const char *kProbe = "(function () { try { void document.cookie; return true; } "
                                    "catch (e) { return false; } })()";
-    GRef<JSCValue> result(jsc_context_evaluate(context, kProbe, -1));
+    GObjectPtr<JSCValue> result(jsc_context_evaluate(context, kProbe, -1));
     const bool own = result && jsc_value_to_boolean(result.get());
     jsc_context_clear_exception(context);
     return own;
@@ -169,7 +165,7 @@ void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *page, WebKit
                            gpointer) {
     if (!state || !trustedAsPlaced(page, frame))
         return;
-    GRef<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+    GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
     if (!hasOwnOrigin(context.get()))
         return;
     const guint64 id = webkit_web_page_get_id(page);

@@ -4,9 +4,9 @@
 #include "channel/message_port.hpp"
 #include "channel/port_server.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
 #include "tests/support/pumped_future.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -3,12 +3,14 @@
 #include "channel/instance_guard.hpp"
 #include "channel/mailbox.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/temp_env.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace vorlane {
 namespace {
@@ -118,6 +120,63 @@ TEST_F(Start, ASecondStartSaysTheProgramIsRunning) {
     EXPECT_EQ(second->waitFor(20s), 0);
     EXPECT_NE(contents(errors).find("already running"), std::string::npos) << contents(errors);
     EXPECT_NE(contents(log).find("already running"), std::string::npos);
+}
+
+// The clean-up of downloaded pictures keeps to the program's own folder:
+// files in the shared temporary folder are not the program's to remove,
+// whatever their names.
+TEST_F(Start, OldPicturesGoFromTheProgramsOwnFolderOnly) {
+    const fs::path tmp = env.root() / "tmp";
+    const fs::path pictures = fs::path(env.dataHome()) / "Vorlane/Cache/Pictures";
+    fs::create_directories(tmp);
+    fs::create_directories(pictures);
+    const auto twoDaysAgo = fs::file_time_type::clock::now() - 48h;
+    for (const fs::path &file : {tmp / "2024.pdf", tmp / "12345", pictures / "123.jpg"}) {
+        std::ofstream(file) << "x";
+        fs::last_write_time(file, twoDaysAgo);
+    }
+    std::ofstream(pictures / "456.jpg") << "new";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    auto main = start();
+    unsetenv("TMPDIR");
+    ASSERT_TRUE(isMainWindow(*main)) << contents(errors);
+    ASSERT_TRUE(test::eventually([&] { return !fs::exists(pictures / "123.jpg"); }, 20s));
+    EXPECT_TRUE(fs::exists(tmp / "2024.pdf"));
+    EXPECT_TRUE(fs::exists(tmp / "12345"));
+    EXPECT_TRUE(fs::exists(pictures / "456.jpg"));
+}
+
+unsigned modeOf(const fs::path &path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The login cookies and the delivery log are the user's alone, also in an
+// install made when the program's folders were open to all.
+TEST_F(Start, TheProgramsDataIsForThisUserAlone) {
+    const fs::path data = fs::path(env.dataHome()) / "Vorlane";
+    fs::create_directories(data / "Cache");
+    for (const fs::path &file : {data / "vorlane.db", data / "Cache/cookies.sqlite"})
+        std::ofstream(file) << "";
+    for (const fs::path &path :
+         {data, data / "Cache", data / "vorlane.db", data / "Cache/cookies.sqlite"})
+        fs::permissions(path, fs::perms(fs::is_directory(path) ? 0755 : 0644));
+    auto main = start();
+    ASSERT_TRUE(isMainWindow(*main)) << contents(errors);
+    // The store writes its log at start; the browser opens the cookie file.
+    ASSERT_TRUE(test::eventually([&] { return fs::exists(data / "vorlane.db-wal"); }, 20s));
+    for (const fs::path &folder : {data, data / "Cache"})
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    for (const char *file :
+         {"vorlane.db", "vorlane.db-wal", "vorlane.db-shm", "Cache/cookies.sqlite"})
+        EXPECT_EQ(modeOf(data / file), 0600u) << file;
+}
+
+TEST_F(Start, TheSubProcessRoleMapsTheMailboxAndEnds) {
+    test::ChildProcess sub({test::binDir() + "/Vorlane", "1", "2", "3", "4"}, errors.string());
+    EXPECT_EQ(sub.waitFor(20s), 0);
+    EXPECT_EQ(fs::file_size(mailboxPath), mailbox_layout::kSize);
+    EXPECT_EQ(modeOf(mailboxPath), 0600u);
 }
 
 } // namespace

@@ -45,3 +45,32 @@ TEST(ValidUtf8, BadSequencesBecomeReplacements) {
 
 } // namespace
 } // namespace vorlane
+
+namespace {
+
+// Texts are cut at character boundaries: whole sequences are kept or dropped
+// together, and a malformed sequence counts as one character.
+TEST(Utf8Cut, WholeCharactersOnly) {
+    const struct {
+        std::string text;
+        std::size_t chars;
+        std::string prefix;
+    } cases[] = {
+        {"abc", 2, "ab"},
+        {"abc", 5, "abc"},
+        {"淘宝联盟", 2, "淘宝"},
+        {"a😀b", 2, "a😀"},
+        {"", 3, ""},
+        {"淘宝", 0, ""},
+        {"\xE6\xB7x", 1, "\xE6\xB7"},      // cut-off sequence, then ASCII
+        {"\xFFx\xE6", 2, "\xFFx"},         // stray byte
+        {"a\xE6\xB7\xD8", 2, "a\xE6\xB7"}, // a lead without its continuation
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(vorlane::utf8PrefixOfChars(c.text, c.chars), c.prefix) << c.text;
+    EXPECT_EQ(vorlane::utf8CharLength("淘", 0), 3u);
+    EXPECT_EQ(vorlane::utf8CharLength("\xE6x", 0), 1u);
+    EXPECT_EQ(vorlane::utf8CharLength("x😀", 1), 4u);
+}
+
+} // namespace

@@ -5,9 +5,10 @@
 #include "broadcast/x11_chat_desktop.hpp"
 #include "channel/mailbox.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
+#include "tests/support/program_on_display.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -28,18 +29,13 @@ namespace fs = std::filesystem;
 // Chinese on the clipboard, as a broadcast message would be.
 constexpr const char *kMessage = "好物推荐：夏季新款连衣裙，券后仅需 59 元！";
 
-class Broadcast : public ::testing::Test {
+class Broadcast : public test::ProgramOnDisplay {
 protected:
-    test::TempEnv env;
-    Mailbox mailbox = *Mailbox::open();
-    test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
-    test::X11Probe x11;
     const std::string log = (env.root() / "chat.log").string();
     const fs::path group = fs::path(env.dataHome()) / "Vorlane" / "Group";
     std::vector<std::unique_ptr<test::ChildProcess>> chats;
-    std::unique_ptr<test::ChildProcess> app;
 
-    Broadcast() { setenv("VORLANE_SITE_URL", site.origin().c_str(), 1); }
+    Broadcast() : ProgramOnDisplay(TEST_PAGES_DIR) {}
 
     // Shortcuts that open testchat windows, through the desktop's handler.
     void makeShortcuts(const std::vector<std::string> &names) {

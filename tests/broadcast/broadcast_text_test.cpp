@@ -4,6 +4,12 @@
 #include "broadcast/chat_windows.hpp"
 #include "broadcast/notice_text.hpp"
 #include "broadcast/reply_list.hpp"
+#include "tests/support/finishes_within.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -93,6 +99,29 @@ TEST(ChatSettings, DefaultsAndOverrides) {
     EXPECT_EQ(one, ChatClasses{});
     EXPECT_EQ(loadChatSettings("/nonexistent-folder"), ChatClasses{});
     EXPECT_EQ(loadChatSettings(""), ChatClasses{});
+}
+
+// Nothing in chat.ini's place may stall the user-interface thread that reads
+// it at each delivery: a FIFO or a link to /dev/zero gives the defaults.
+TEST(ChatSettings, FifoOrEndlessFileGivesDefaultsPromptly) {
+    using namespace std::chrono_literals;
+    for (const bool fifo : {true, false}) {
+        test::TempDir dir;
+        const auto path = dir.path() / "chat.ini";
+        if (fifo)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", path);
+        const std::string folder = dir.path().string();
+        const auto classes = test::finishesWithin(
+            5s, [folder] { return loadChatSettings(folder); },
+            [path] {
+                if (int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                    ::close(fd);
+            });
+        ASSERT_TRUE(classes.has_value()) << (fifo ? "FIFO" : "/dev/zero") << " blocked the reader";
+        EXPECT_EQ(*classes, ChatClasses{});
+    }
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "channel/instance_guard.hpp"
 #include "channel/mailbox.hpp"
+#include "channel/port_server.hpp"
 #include "tests/support/temp_env.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +31,9 @@ TEST(Mailbox, NewBlockIsAllZeroAndExactlySized) {
     auto box = Mailbox::open();
     ASSERT_TRUE(box);
     EXPECT_EQ(std::filesystem::file_size(mailboxFile(env)), 400016u);
-    EXPECT_EQ((std::filesystem::status(mailboxFile(env)).permissions() & std::filesystem::perms::all),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        (std::filesystem::status(mailboxFile(env)).permissions() & std::filesystem::perms::all),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(box->mainWnd(), 0u);
     EXPECT_EQ(box->peerWnd(), 0u);
     EXPECT_EQ(box->numValue(), 0);
@@ -87,7 +91,8 @@ TEST(Mailbox, TextWriterAndReader) {
             // Nothing of the earlier text survives behind the new one.
             if (c.written.find(u'\0') != std::u16string::npos)
                 continue;
-            const unsigned char *p = box->bytes() + (slot == Slot::ArgText ? layout::kArgText : layout::kRetText);
+            const unsigned char *p =
+                box->bytes() + (slot == Slot::ArgText ? layout::kArgText : layout::kRetText);
             const auto rest = std::count(p + 2 * c.expected.size(), p + layout::kSlotBytes, 0);
             EXPECT_EQ(std::size_t(rest), layout::kSlotBytes - 2 * c.expected.size()) << c.name;
         }
@@ -129,6 +134,82 @@ TEST(InstanceGuard, OneHolderAtATime) {
     EXPECT_FALSE(InstanceGuard::acquire());
     first->release();
     EXPECT_TRUE(InstanceGuard::acquire());
+}
+
+// Cutting the file under a running program must not kill it at its next
+// access: the block is grown back, what was cut reads as zero, and the
+// window handles are put back.
+TEST(Mailbox, AFileCutShortIsGrownBackAtTheNextAccess) {
+    test::TempEnv env;
+    const pid_t child = fork();
+    if (child == 0) {
+        auto box = Mailbox::open();
+        auto other = Mailbox::open(); // another process's view of the same file
+        if (!box || !other)
+            _exit(10);
+        box->setMainWnd(4242);
+        box->writeText(Slot::RetText, std::string_view("before the cut"));
+        box->setNumValue(9);
+        if (other->mainWnd() != 4242)
+            _exit(15);
+        if (truncate(mailboxFile(env).c_str(), 0) != 0)
+            _exit(11);
+        // What was cut reads as zero; the handle the pages need is put back.
+        if (other->readTextUtf8(Slot::RetText) != "" || other->numValue() != 0 ||
+            box->mainWnd() != 4242)
+            _exit(12);
+        if (truncate(mailboxFile(env).c_str(), 4096) != 0)
+            _exit(13);
+        box->writeText(Slot::RetText, std::string_view("after the cut"));
+        box->setNumValue(7);
+        _exit(other->readTextUtf8(Slot::RetText) == "after the cut" && other->numValue() == 7 ? 0
+                                                                                              : 14);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(std::filesystem::file_size(mailboxFile(env)), layout::kSize);
+}
+
+// A socket file nobody listens on any more, as a companion that died leaves.
+void leaveDeadPort(const std::string &path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    close(fd);
+}
+
+// The companion's handle names its message port, not a process: whether it
+// stays registered over a new start depends on its port alone.
+TEST(Mailbox, AFreshStartKeepsACompanionWhosePortAnswers) {
+    test::TempEnv env;
+    const uint32_t live = 3999999999u; // past any process id
+    const uint32_t dead = 4000000001u;
+    auto companion = PortServer::listen(live, [](wire::Message &&, PendingReply) {});
+    ASSERT_TRUE(companion);
+    leaveDeadPort(env.runtimeDir() + "/port-" + std::to_string(dead));
+    const struct {
+        const char *name;
+        uint32_t peer;
+        uint32_t kept;
+    } cases[] = {
+        {"port answers", live, live},
+        {"socket left by a dead companion", dead, 0},
+        {"number of a live process, no port", uint32_t(getpid()), 0},
+    };
+    for (const auto &c : cases) {
+        {
+            auto box = Mailbox::open();
+            ASSERT_TRUE(box);
+            box->setPeerWnd(c.peer);
+        }
+        auto box = Mailbox::openFresh(env.runtimeDir());
+        ASSERT_TRUE(box) << box.error();
+        EXPECT_EQ(box->peerWnd(), c.kept) << c.name;
+    }
 }
 
 } // namespace

@@ -17,7 +17,6 @@ namespace vorlane {
 namespace {
 
 using wire::CommandData;
-using wire::Delivery;
 using wire::Message;
 using wire::Reply;
 
@@ -32,7 +31,7 @@ struct EchoServer {
     std::vector<Message> posted;
     std::unique_ptr<PortServer> server = PortServer::listen(kHandle, [this](Message &&m,
                                                                             PendingReply r) {
-        if (m.delivery == Delivery::Post)
+        if (m.delivery == Delivery::Posted)
             return posted.push_back(std::move(m));
         auto data = wire::decodeCommandData(m.payload).value_or(CommandData{});
         std::string text = data.text.value_or("");
@@ -71,7 +70,7 @@ TEST(MessagePort, PayloadTravelsWholeBothWays) {
     big += "禾风";
     auto reply = inThread([big] {
         PortClient client;
-        return client.send(kHandle, {7, 1, 2, Delivery::Send, wire::encodeCommandData({big, -5})});
+        return client.send(kHandle, {7, 1, 2, Delivery::Sent, wire::encodeCommandData({big, -5})});
     });
     auto answer = pumpedResult(reply, "the 3 MB exchange");
     ASSERT_TRUE(answer);
@@ -92,7 +91,7 @@ TEST(MessagePort, ConcurrentSendersEachGetTheirOwnReply) {
         std::vector<std::string> got;
         for (int i = 0; i < 200; ++i) {
             auto r = client.send(kHandle,
-                                 {1, 0, 0, Delivery::Send, wire::encodeCommandData({text, {}})});
+                                 {1, 0, 0, Delivery::Sent, wire::encodeCommandData({text, {}})});
             got.push_back(r ? *wire::decodeCommandData(r->payload)->text : "<none>");
         }
         return got;
@@ -118,7 +117,7 @@ TEST(MessagePort, FramesSplitAcrossWritesAndBrokenStreams) {
     // A frame dribbled in one byte at a time is still one message.
     auto dribbled = inThread([] {
         UniqueFd fd(rawConnect(kHandle));
-        const std::string frame = wire::encodeMessage({55, 0, 0, Delivery::Send, {}});
+        const std::string frame = wire::encodeMessage({55, 0, 0, Delivery::Sent, {}});
         for (char c : frame) {
             ::send(fd.get(), &c, 1, MSG_NOSIGNAL);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -133,7 +132,7 @@ TEST(MessagePort, FramesSplitAcrossWritesAndBrokenStreams) {
     // Garbage or an oversized payload: the connection is dropped, nothing handled.
     auto dropped = inThread([] {
         int closedCount = 0;
-        std::string oversized = wire::encodeMessage({1, 0, 0, Delivery::Send, {}});
+        std::string oversized = wire::encodeMessage({1, 0, 0, Delivery::Sent, {}});
         oversized[20] = oversized[21] = oversized[22] = oversized[23] = '\xff';
         for (const std::string &bytes : {std::string("GET / HTTP/1.0\r\n\r\n"), oversized}) {
             UniqueFd fd(rawConnect(kHandle));

@@ -50,7 +50,7 @@ bool sendAll(int fd, const std::string &bytes) {
 }
 
 std::string sentFrame(uint32_t number) {
-    return wire::encodeMessage({number, 0, 0, wire::Delivery::Send, {}});
+    return wire::encodeMessage({number, 0, 0, Delivery::Sent, {}});
 }
 
 // True once the server has hung up on this client (its reads end).
@@ -157,7 +157,7 @@ TEST(PortLimits, HalfSentFramesShareOneCap) {
         halves.push_back(connectRaw(kHandle));
         ASSERT_TRUE(halves.back());
         const std::string frame =
-            wire::encodeMessage({1, 0, 0, wire::Delivery::Send, std::string(1u << 20, 'p')});
+            wire::encodeMessage({1, 0, 0, Delivery::Sent, std::string(1u << 20, 'p')});
         // Sent from another thread: the socket holds less than this.
         auto sent = std::async(std::launch::async, [fd = halves.back().get(), &frame] {
             return sendAll(fd, frame.substr(0, 400u << 10));

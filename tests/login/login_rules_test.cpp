@@ -1,15 +1,19 @@
 // The login's rules: the addresses, when a load ends a sign-in, the text a
 // capture makes, and the registry copy on disk.
+#include "base/uri.hpp"
 #include "login/captured_login.hpp"
 #include "login/login_address.hpp"
 #include "login/registry_copy.hpp"
+#include "tests/support/finishes_within.hpp"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorlane {
 namespace {
@@ -157,6 +161,35 @@ TEST_F(RegistryCopy, FolderThatCannotBeMadeIsReported) {
     const auto written = writeRegistryCopy((root / "file" / "Vorlane").string(), "a=1", "");
     ASSERT_FALSE(written);
     EXPECT_FALSE(written.error().empty());
+}
+
+// A FIFO or a link to /dev/zero as registry.ini neither stalls nor floods the
+// capture: the copy starts empty and replaces it with a regular file.
+TEST_F(RegistryCopy, FifoOrEndlessFileIsReplacedPromptly) {
+    using namespace std::chrono_literals;
+    for (const bool fifo : {true, false}) {
+        const fs::path folder = root / (fifo ? "fifo" : "zero");
+        fs::create_directories(folder);
+        const fs::path path = folder / "registry.ini";
+        if (fifo)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", path);
+        const auto error = test::finishesWithin(
+            5s,
+            [folder] {
+                const auto written = writeRegistryCopy(folder, "a=1", "t");
+                return written ? std::string() : written.error();
+            },
+            [path] {
+                if (int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                    ::close(fd);
+            });
+        ASSERT_TRUE(error.has_value()) << path << " blocked the capture";
+        EXPECT_EQ(*error, "");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_NE(read(path).find("cookie=a=1\ntoken=t\n"), std::string::npos) << read(path);
+    }
 }
 
 } // namespace

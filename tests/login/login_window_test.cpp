@@ -7,10 +7,11 @@
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
 #include "tests/support/process_tree.hpp"
+#include "tests/support/program_on_display.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -36,18 +37,14 @@ int green(unsigned long p) {
     return static_cast<int>((p >> 8) & 0xFF);
 }
 
-class LoginWindow : public ::testing::Test {
+class LoginWindow : public test::ProgramOnDisplay {
 protected:
-    test::TempEnv env;
-    Mailbox mailbox = *Mailbox::open();
     emulator::PlatformEmulator api{"127.0.0.3"};
     emulator::LoginEmulator login{api, "127.0.0.4"};
-    test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
-    test::X11Probe x11;
-    std::unique_ptr<test::ChildProcess> app;
+
+    LoginWindow() : ProgramOnDisplay(TEST_PAGES_DIR) {}
 
     void SetUp() override {
-        setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
         setenv("VORLANE_API_URL", api.origin().c_str(), 1);
         setenv("VORLANE_HOME_URL", api.origin().c_str(), 1);
         setenv("VORLANE_LOGIN_URL", login.origin().c_str(), 1);
@@ -90,21 +87,70 @@ protected:
     }
 };
 
-TEST_F(LoginWindow, ShownCentredOverTheMainWindowMovedAndClosed) {
-    const unsigned long main = window("禾风淘客助手");
-    ASSERT_TRUE(test::eventually([&] { return x11.geometry(main).width == 975; }, 10s));
-    const auto owner = x11.geometry(main);
-    const std::set<pid_t> before = webProcesses();
-    auto answer = showLogin();
-    const unsigned long dialog = window(kLoginCaption);
-    ASSERT_NE(dialog, 0u);
-    ASSERT_TRUE(test::eventually([&] { return x11.geometry(dialog).width == 491; }, 10s));
-    const auto shown = x11.geometry(dialog);
+// The login window shown over the main window at its opening size; closed
+// by its button at the end when a test left it open.
+class LoginWindowShown : public LoginWindow {
+protected:
+    test::X11Probe::Geometry owner;
+    std::set<pid_t> before; // the web processes before the login window
+    std::future<json> answer;
+    unsigned long dialog = 0;
+    test::X11Probe::Geometry shown;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LoginWindow::SetUp());
+        const unsigned long main = window("禾风淘客助手");
+        ASSERT_TRUE(test::eventually([&] { return x11.geometry(main).width == 975; }, 10s));
+        owner = x11.geometry(main);
+        before = webProcesses();
+        answer = showLogin();
+        dialog = window(kLoginCaption);
+        ASSERT_NE(dialog, 0u);
+        ASSERT_TRUE(test::eventually([&] { return x11.geometry(dialog).width == 491; }, 10s));
+        shown = x11.geometry(dialog);
+    }
+    void TearDown() override {
+        if (answer.valid() && !answered(answer, 0s)) {
+            EXPECT_EQ(closeByButton(), 2);
+        }
+        LoginWindow::TearDown();
+    }
+
+    // Moves onto the close button (box at 450, 2, 30 wide) where the window is
+    // now, as a user would, and clicks it.
+    int closeByButton() {
+        const auto at = x11.geometry(dialog);
+        x11.glide(at.x + 300, at.y + 20, at.x + 450 + 30, at.y + 2 + 15);
+        click(at.x + 450 + 30, at.y + 2 + 15);
+        if (!answered(answer, 20s)) {
+            ADD_FAILURE() << "the close button did not end the window";
+            return 0;
+        }
+        return answer.get().get<int>();
+    }
+    // The web process that came with the login window.
+    pid_t ownWebProcess() {
+        pid_t own = 0;
+        test::eventually(
+            [&] {
+                for (pid_t pid : webProcesses())
+                    if (!before.contains(pid))
+                        own = pid;
+                return own != 0;
+            },
+            10s);
+        return own;
+    }
+};
+
+TEST_F(LoginWindowShown, OpensCentredOverTheMainWindow) {
     EXPECT_EQ(shown, (test::X11Probe::Geometry{owner.x + (975 - 491) / 2, owner.y + (650 - 452) / 2,
                                                491, 452}));
+}
 
-    // The caption band of the background, the grey margin beside the
-    // browser, and the close button's white glyph (box at 463, 6).
+// The caption band of the background, the grey margin beside the browser,
+// and the close button's white glyph (box at 463, 6).
+TEST_F(LoginWindowShown, PaintsItsBackgroundAndCloseGlyph) {
     ASSERT_TRUE(test::eventually(
         [&] {
             const unsigned long band = x11.pixel(shown.x + 100, shown.y + 20);
@@ -114,27 +160,22 @@ TEST_F(LoginWindow, ShownCentredOverTheMainWindowMovedAndClosed) {
         << std::hex << x11.pixel(shown.x + 100, shown.y + 20);
     EXPECT_EQ(x11.pixel(shown.x, shown.y + 200), 0xB4B4B4u);
     EXPECT_EQ(x11.pixel(shown.x + 464, shown.y + 6), 0xFFFFFFu);
+}
 
-    // The login page runs in a web process of its own.
-    pid_t own = 0;
-    EXPECT_TRUE(test::eventually(
-        [&] {
-            for (pid_t pid : webProcesses())
-                if (!before.contains(pid))
-                    own = pid;
-            return own != 0;
-        },
-        10s));
+TEST_F(LoginWindowShown, RunsTheLoginPageInAWebProcessOfItsOwn) {
+    EXPECT_NE(ownWebProcess(), 0) << "no web process came with the login window";
+}
 
-    // The main window answers other commands while the login window is open.
+TEST_F(LoginWindowShown, TheMainWindowAnswersOtherCommandsMeanwhile) {
     auto other = std::async(std::launch::async, [this] {
         return sendMessage(static_cast<uint32_t>(app->pid()), command::GetMmid);
     });
     ASSERT_EQ(other.wait_for(20s), std::future_status::ready);
     EXPECT_EQ(other.get(), 0);
     EXPECT_FALSE(answered(answer, 0s));
+}
 
-    // Dragging the caption band moves the window.
+TEST_F(LoginWindowShown, DraggingTheCaptionBandMovesIt) {
     x11.press(shown.x + 100, shown.y + 20);
     std::this_thread::sleep_for(200ms);
     x11.glide(shown.x + 100, shown.y + 20, shown.x + 160, shown.y + 60);
@@ -142,25 +183,30 @@ TEST_F(LoginWindow, ShownCentredOverTheMainWindowMovedAndClosed) {
     EXPECT_TRUE(test::eventually([&] { return x11.geometry(dialog).x == shown.x + 60; }, 10s))
         << x11.geometry(dialog).x << "," << x11.geometry(dialog).y;
     EXPECT_EQ(x11.geometry(dialog).y, shown.y + 40);
-
-    // The close button ends the window with 2.
-    const auto moved = x11.geometry(dialog);
     std::this_thread::sleep_for(300ms); // the window manager ends its move first
-    // Hovered, the close button turns red under its glyph.
-    x11.glide(moved.x + 300, moved.y + 20, moved.x + 480, moved.y + 17);
+}
+
+TEST_F(LoginWindowShown, TheCloseButtonTurnsRedWhenHovered) {
+    x11.glide(shown.x + 300, shown.y + 20, shown.x + 480, shown.y + 17);
     EXPECT_TRUE(test::eventually(
         [&] {
-            const unsigned long hover = x11.pixel(moved.x + 453, moved.y + 18);
+            const unsigned long hover = x11.pixel(shown.x + 453, shown.y + 18);
             return red(hover) > 0x90 && green(hover) < 0x60;
         },
         10s))
-        << std::hex << x11.pixel(moved.x + 453, moved.y + 18);
-    click(moved.x + 450 + 30, moved.y + 2 + 15);
-    ASSERT_TRUE(answered(answer, 20s)) << "the close button did not end the window";
-    EXPECT_EQ(answer.get(), 2);
+        << std::hex << x11.pixel(shown.x + 453, shown.y + 18);
+}
+
+TEST_F(LoginWindowShown, TheCloseButtonEndsItWithTwoWithoutASignIn) {
+    EXPECT_EQ(closeByButton(), 2);
     EXPECT_TRUE(test::eventually([&] { return !x11.findByTitle(kLoginCaption, app->pid()); }, 10s));
     EXPECT_EQ(login.signIns(), 0);
-    // Hidden, the window holds no web process.
+}
+
+TEST_F(LoginWindowShown, HiddenItHoldsNoWebProcess) {
+    const pid_t own = ownWebProcess();
+    ASSERT_NE(own, 0);
+    ASSERT_EQ(closeByButton(), 2);
     EXPECT_TRUE(test::eventually([&] { return !webProcesses().contains(own); }, 20s));
 }
 

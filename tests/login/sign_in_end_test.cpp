@@ -4,9 +4,10 @@
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
+#include "tests/support/program_on_display.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -29,24 +30,20 @@ std::string fileText(const fs::path &path) {
     return text.str();
 }
 
-class SignInEnd : public ::testing::Test {
+class SignInEnd : public test::ProgramOnDisplay {
 protected:
-    test::TempEnv env;
-    Mailbox mailbox = *Mailbox::open();
-    test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
     test::PageServer home{"127.0.0.3", TEST_PAGES_DIR};
     test::PageServer loginHost{"127.0.0.4", TEST_PAGES_DIR};
-    test::X11Probe x11;
     const fs::path log = env.root() / "vorlane.log";
     const fs::path registry = fs::path(env.configHome()) / "Vorlane" / "registry.ini";
-    std::unique_ptr<test::ChildProcess> app;
+
+    SignInEnd() : ProgramOnDisplay(TEST_PAGES_DIR) {}
 
     // The login page sends the user on to this page of the home host.
     void start(const std::string &landing) {
         loginHost.serveText("/member/login.jhtml", "<!DOCTYPE html><script>location.replace(" +
                                                        json(home.origin() + landing).dump() +
                                                        ");</script>");
-        setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
         setenv("VORLANE_API_URL", home.origin().c_str(), 1);
         setenv("VORLANE_HOME_URL", home.origin().c_str(), 1);
         setenv("VORLANE_LOGIN_URL", loginHost.origin().c_str(), 1);

@@ -83,5 +83,24 @@ TEST(TextCodec, CharsetOfContentType) {
         EXPECT_EQ(charsetOf(c.contentType), c.charset) << c.contentType;
 }
 
+// What GBK cannot hold becomes one "?" per character; a malformed sequence is
+// one character, and the text after it is kept.
+TEST(TextCodec, GbkReplacesWholeCharacters) {
+    const struct {
+        std::string utf8, gbk;
+    } cases[] = {
+        {"a😀b", "a?b"},
+        {"\xE6\xB7"
+         "AB",
+         "?AB"},
+        {"\xE4"
+         "A\xCC\xD4",
+         "?A??"},
+        {"\xFF淘", "?\xCC\xD4"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(utf8ToGbk(c.utf8), c.gbk) << ::testing::PrintToString(c.utf8);
+}
+
 } // namespace
 } // namespace vorlane

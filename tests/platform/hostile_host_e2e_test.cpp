@@ -7,8 +7,9 @@
 #include "channel/message_port.hpp"
 #include "tests/platform/hostile_host.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
+#include "tests/support/platform_host_pages.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class HostileHostPages : public ::testing::Test {
+class HostileHostPages : public test::PlatformHostPages {
 protected:
-    test::TempEnv env;
-    Mailbox mailbox = *Mailbox::open();
-    emulator::PlatformEmulator api{"127.0.0.3"};
-    test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
-
-    std::unique_ptr<test::ChildProcess> startHost(const std::string &page) {
-        setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
-        setenv("VORLANE_API_URL", api.origin().c_str(), 1);
-        setenv("VORLANE_TEST_COOKIE", api.session().cookie.c_str(), 1);
-        setenv("VORLANE_TEST_TOKEN", api.session().token.c_str(), 1);
-        return std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{test::binDir() + "/platformhost", site.origin() + page});
-    }
+    HostileHostPages() : PlatformHostPages(TEST_PAGES_DIR) {}
 };
 
 TEST_F(HostileHostPages, ALinkReachesOnlyThePageThatAskedWhileItStaysThere) {

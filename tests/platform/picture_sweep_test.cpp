@@ -1,4 +1,4 @@
-// Old pictures of hGetImg leave the temporary folder at start; nothing else does.
+// Old pictures of hGetImg leave the program's picture folder at start; nothing else does.
 #include "platform/picture_sweep.hpp"
 
 #include "tests/support/temp_env.hpp"

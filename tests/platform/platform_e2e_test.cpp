@@ -6,10 +6,11 @@
 #include "channel/command_table.hpp"
 #include "channel/message_port.hpp"
 #include "platform/platform_client.hpp"
-#include "shell/browser_environment.hpp"
+#include "shell/user_agent.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/page_server.hpp"
+#include "tests/support/platform_host_pages.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -37,21 +38,12 @@ std::string readFile(const fs::path &path) {
     return text.str();
 }
 
-class PlatformEndToEnd : public ::testing::Test {
+class PlatformEndToEnd : public test::PlatformHostPages {
 protected:
-    test::TempEnv env;
-    Mailbox mailbox = *Mailbox::open();
-    emulator::PlatformEmulator api{"127.0.0.3"};
-    test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
+    PlatformEndToEnd() : PlatformHostPages(TEST_PAGES_DIR) {}
 
     std::unique_ptr<test::ChildProcess> startHost(const std::string &page) {
-        setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
-        setenv("VORLANE_API_URL", api.origin().c_str(), 1);
-        setenv("VORLANE_TEST_COOKIE", api.session().cookie.c_str(), 1);
-        setenv("VORLANE_TEST_TOKEN", api.session().token.c_str(), 1);
-        setenv("VORLANE_TEST_TODAY", "2017-03-10", 1);
-        return std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{test::binDir() + "/platformhost", site.origin() + page});
+        return PlatformHostPages::startHost(page, "2017-03-10");
     }
 
     void closeHost(test::ChildProcess &host) {

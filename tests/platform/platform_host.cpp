@@ -3,10 +3,10 @@
 // VORLANE_TEST_TOKEN, and with VORLANE_TEST_TODAY (yyyy-mm-dd) as today.
 #include "app/program.hpp"
 #include "channel/command_table.hpp"
-#include "platform/login_state.hpp"
 #include "platform/platform_subsystem.hpp"
-#include "shell/browser_environment.hpp"
+#include "shell/login_state.hpp"
 #include "shell/main_window.hpp"
+#include "shell/user_agent.hpp"
 #include "tests/support/start_pages.hpp"
 
 #include <cstdio>
@@ -36,7 +36,7 @@ int main(int argc, char **argv) {
     std::vector<std::string> pages(argv + 1, argv + argc);
     return runProgram(argc, argv, [&pages](MainWindow &main) {
         test::openPagesAtStart(main, pages);
-        loginState() = {variable("VORLANE_TEST_COOKIE"), variable("VORLANE_TEST_TOKEN")};
+        main.login() = {variable("VORLANE_TEST_COOKIE"), variable("VORLANE_TEST_TOKEN")};
         addPlatformCommands(main, {main.hosts().apiUrl, userAgent(), fixedToday});
     });
 }

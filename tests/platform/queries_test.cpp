@@ -2,6 +2,7 @@
 // the emulated platform, and a command handled while another one waits.
 #include "tests/platform/platform_fixture.hpp"
 
+#include "base/app_folders.hpp"
 #include "platform/json_reading.hpp"
 #include "platform/text_codec.hpp"
 
@@ -141,15 +142,17 @@ TEST(Queries, HttpPassThrough) {
     EXPECT_EQ(main.text("hHttpGet", lookup), "nck");
 }
 
-TEST(Queries, ImagesLandInNewFilesOfTheTemporaryFolder) {
+TEST(Queries, ImagesLandInNewFilesOfTheProgramsPictureFolder) {
     PlatformSide main;
+    const fs::path pictures = AppFolders::resolve()->pictures;
     const std::string url = main.api.origin() + "/images/bao/a.jpg_400x400.jpg";
     const std::string first = main.text("hGetImg", url);
     const std::string second = main.text("hGetImg", url);
     const std::string odd = main.text("hGetImg", main.api.origin() + "/images/a.b/c");
     for (const auto &path : {first, second, odd}) {
         ASSERT_FALSE(path.empty());
-        EXPECT_EQ(fs::path(path).parent_path(), fs::path(g_get_tmp_dir()));
+        EXPECT_EQ(fs::path(path).parent_path(), pictures);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms(0600));
         std::stringstream bytes;
         bytes << std::ifstream(path, std::ios::binary).rdbuf();
         EXPECT_TRUE(bytes.str().starts_with("\x89PNG")) << path;
@@ -157,6 +160,8 @@ TEST(Queries, ImagesLandInNewFilesOfTheTemporaryFolder) {
     EXPECT_NE(first, second);
     EXPECT_TRUE(fs::path(first).filename().string().ends_with(".jpg"));
     EXPECT_TRUE(fs::path(odd).filename().string().ends_with(".bc"));
+    EXPECT_EQ(fs::status(pictures).permissions(), fs::perms(0700))
+        << "only the program writes there";
     for (const auto &request : main.api.requests())
         EXPECT_FALSE(request.has("Cookie")) << "an image download carries no login";
     EXPECT_EQ(main.text("hGetImg", main.api.origin() + "/no-such.jpg"), "");

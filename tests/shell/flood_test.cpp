@@ -5,8 +5,8 @@
 #include "channel/message_port.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/flood_run.hpp"
+#include "tests/support/page_server.hpp"
 #include "tests/support/temp_env.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <gtest/gtest.h>
 

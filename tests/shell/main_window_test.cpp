@@ -5,9 +5,10 @@
 #include "channel/port_server.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/installed_program.hpp"
+#include "tests/support/page_server.hpp"
+#include "tests/support/program_on_display.hpp"
 #include "tests/support/temp_env.hpp"
 #include "tests/support/x11_probe.hpp"
-#include "tools/page_server/page_server.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -23,17 +24,11 @@ namespace fs = std::filesystem;
 
 constexpr const char *kCaption = "禾风淘客助手";
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::ProgramOnDisplay {
 protected:
-    test::TempEnv env;
-    Mailbox mailbox = *Mailbox::open();
-    test::PageServer site{"127.0.0.2", TEST_PAGES_DIR, &mailbox};
     test::PageServer qq{"127.0.0.4", TEST_PAGES_DIR, &mailbox};
-    test::X11Probe x11;
-    std::unique_ptr<test::ChildProcess> app;
 
-    MainWindow() {
-        setenv("VORLANE_SITE_URL", site.origin().c_str(), 1);
+    MainWindow() : ProgramOnDisplay(TEST_PAGES_DIR) {
         setenv("VORLANE_QQLOGIN_HOST", "127.0.0.4", 1);
         unsetenv("VORLANE_TOUR");
         site.serveText("/qq-origin", qq.origin());
@@ -130,11 +125,10 @@ TEST_F(MainWindowShown, PagesHWMoveLetsTheUserDragTheWindow) {
 // manager must not be left holding the pointer in a move nobody ends.
 TEST_F(MainWindowShown, HWMoveAfterTheButtonIsUpMovesNothing) {
     ASSERT_EQ(innerSizeOnceIt("innerWidth === 973"), json({973, 648}));
-    ASSERT_EQ(
-        page("document.body.style.minHeight = '100vh'; window.moves = 0;"
-             "document.addEventListener('click', () => { TApp.hWMove(); window.moves++; });"
-             "return 1;"),
-        1);
+    ASSERT_EQ(page("document.body.style.minHeight = '100vh'; window.moves = 0;"
+                   "document.addEventListener('click', () => { TApp.hWMove(); window.moves++; });"
+                   "return 1;"),
+              1);
     x11.press(opened.x + 400, opened.y + 300);
     x11.release();
     EXPECT_EQ(page("return await until(() => window.moves === 1);"), true);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace {
@@ -78,11 +79,12 @@ TEST(Pacing, QuietHoursAcrossMidnightAndTheHourlyCap) {
 TEST(Pacing, EstimatedEndCountsGapsCapAndQuietHours) {
     Pacing pacing; // mean gap 14 s
     EXPECT_EQ(estimateEnd(pacing, at(0, 12, 0), 3, 10, {}, kBeijing),
-              at(0, 12, 0) + 3 * 10 + 2 * 14);
-    EXPECT_EQ(estimateEnd(pacing, at(0, 12, 0), 0, 10, {}, kBeijing), at(0, 12, 0));
+              std::optional<Seconds>(at(0, 12, 0) + 3 * 10 + 2 * 14));
+    EXPECT_EQ(estimateEnd(pacing, at(0, 12, 0), 0, 10, {}, kBeijing),
+              std::optional<Seconds>(at(0, 12, 0)));
     pacing.quiet = QuietHours{23 * 60, 7 * 60};
     EXPECT_EQ(estimateEnd(pacing, at(0, 22, 59) + 50, 2, 10, {}, kBeijing),
-              at(1, 7, 0) + 10); // the second waits for the morning
+              std::optional<Seconds>(at(1, 7, 0) + 10)); // the second waits for the morning
 }
 
 TEST(Schedule, NextRunAcrossMidnightAndOnce) {
@@ -115,6 +117,101 @@ TEST(Schedule, RunsMissedWhileTheProgramWasClosed) {
                                         at(2, 9, 0)};
     EXPECT_EQ(missed, expected);
     EXPECT_TRUE(missedRuns(daily, at(0, 9, 0), at(0, 20, 0), kBeijing).empty());
+}
+
+// The estimate one delivery at a time, every start kept: what the quick
+// estimate must agree with.
+Seconds slowEstimate(const Pacing &pacing, Seconds now, size_t remaining, Seconds each,
+                     std::vector<Seconds> recent) {
+    const Seconds meanGap = (pacing.minGap + pacing.maxGap) / 2;
+    Seconds at = now;
+    for (size_t i = 0; i < remaining; ++i) {
+        at = nextSlot(pacing, at, recent, kBeijing);
+        recent.push_back(at);
+        at += each + (i + 1 < remaining ? meanGap : 0);
+    }
+    return at;
+}
+
+TEST(Pacing, TheEstimateAgreesWithOneDeliveryAtATime) {
+    const char *pacings[] = {
+        R"({"minGap":10,"maxGap":10})",
+        R"({"minGap":10,"maxGap":10,"perHour":3})",
+        R"({"minGap":0,"maxGap":0,"perHour":1})",
+        R"({"minGap":8,"maxGap":20,"perHour":30,"quiet":{"start":"23:00","end":"07:30"}})",
+        R"({"minGap":60,"maxGap":600,"perHour":7,"quiet":{"start":"12:00","end":"13:00"}})",
+        R"({"minGap":1,"maxGap":3,"quiet":{"start":"00:00","end":"23:00"}})",
+        R"({"minGap":5,"maxGap":5,"perHour":2,"quiet":{"start":"09:00","end":"09:00"}})",
+    };
+    const std::vector<Seconds> histories[] = {
+        {},
+        {at(0, 11, 30), at(0, 11, 40), at(0, 11, 50)},
+    };
+    for (const char *text : pacings)
+        for (const auto &recent : histories)
+            for (size_t remaining :
+                 {size_t{0}, size_t{1}, size_t{2}, size_t{5}, size_t{97}, size_t{800}})
+                for (Seconds now : {at(0, 12, 0), at(0, 22, 58)}) {
+                    const Pacing pacing = *pacingFromJson(text);
+                    EXPECT_EQ(
+                        estimateEnd(pacing, now, remaining, 5, recent, kBeijing),
+                        std::optional<Seconds>(slowEstimate(pacing, now, remaining, 5, recent)))
+                        << text << " remaining " << remaining << " from " << now - kMidnight
+                        << " with " << recent.size() << " earlier";
+                }
+}
+
+TEST(Pacing, NoEstimatePastItsBounds) {
+    const Pacing plain = *pacingFromJson(R"({"minGap":10,"maxGap":10})");
+    const Pacing slow = *pacingFromJson(R"({"perHour":1,"quiet":{"start":"01:00","end":"00:00"}})");
+    const Seconds now = at(0, 12, 0);
+    const struct {
+        const char *name;
+        const Pacing &pacing;
+        size_t remaining;
+        Seconds each;
+        bool estimated;
+    } cases[] = {
+        {"a trillion deliveries", plain, 1'000'000'000'000, 5, false},
+        {"one past the most", plain, kMaxEstimatedDeliveries + 1, 5, false},
+        {"the most", plain, kMaxEstimatedDeliveries, 5, true},
+        {"one a day for years", slow, 5 * 366 + 10, 5, false},
+        {"one a day for a year", slow, 365, 5, true},
+        {"a negative delivery time", plain, 3, -1, false},
+        {"a delivery time past a day", plain, 3, kDay + 1, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(estimateEnd(c.pacing, now, c.remaining, c.each, {}, kBeijing).has_value(),
+                  c.estimated)
+            << c.name;
+    EXPECT_EQ(estimateEnd(plain, now, kMaxEstimatedDeliveries, 5, {}, kBeijing),
+              std::optional<Seconds>(now + Seconds(kMaxEstimatedDeliveries) * 15 - 10));
+}
+
+TEST(Schedule, MissedRunsAreBoundedInAgeAndNumber) {
+    std::string times;
+    for (int minute = 0; minute < 1440; ++minute)
+        times += std::string(times.empty() ? "" : ",") + "\"" + clockText(minute) + "\"";
+    const Schedule everyMinute = *scheduleFromJson(R"({"kind":"daily","times":[)" + times + "]}");
+    const Schedule daily = *scheduleFromJson(R"({"kind":"daily","times":["09:00"]})");
+    const Seconds now = at(0, 10, 0) + 30;
+    const Seconds tenYearsBack = now - 3653 * kDay;
+
+    const auto many = missedRuns(everyMinute, tenYearsBack, now, kBeijing);
+    ASSERT_EQ(many.size(), kMaxMissedRuns);
+    EXPECT_EQ(many.back(), at(0, 10, 0)); // the latest ones are told
+    EXPECT_EQ(many.front(), at(0, 10, 0) - Seconds(kMaxMissedRuns - 1) * 60);
+
+    const auto week = missedRuns(daily, tenYearsBack, now, kBeijing);
+    ASSERT_EQ(week.size(), 7u) << "a week back at most";
+    EXPECT_EQ(week.front(), at(-6, 9, 0));
+    EXPECT_EQ(week.back(), at(0, 9, 0));
+    EXPECT_TRUE(missedRuns(daily, now + kDay, now, kBeijing).empty()) << "a clock put back";
+    // A plan run once is told however long ago it was missed.
+    const Schedule once =
+        *scheduleFromJson(R"({"kind":"once","at":)" + std::to_string(now - 400 * kDay) + "}");
+    EXPECT_EQ(missedRuns(once, tenYearsBack, now, kBeijing),
+              std::vector<Seconds>{now - 400 * kDay});
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-#include "tools/page_server/page_server.hpp"
+#include "tests/support/page_server.hpp"
 
 #include <string>
 

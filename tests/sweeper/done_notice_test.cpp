@@ -1,4 +1,4 @@
-#include "sweeper/done_notice.h"
+#include "sweeper/done_notice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@ namespace {
 TEST(DoneDialog, SaysTheCacheIsCleanUnderItsCaptionWithOnlyAnOkButton) {
     if (!gtk_init_check(nullptr, nullptr))
         GTEST_SKIP() << "no display";
-    auto dialog = sweeper::make_done_dialog();
+    auto dialog = vorlane::sweeper::makeDoneDialog();
 
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog.get())), "提示");
-    gchar *raw_text = nullptr;
-    g_object_get(dialog.get(), "text", &raw_text, nullptr);
-    std::unique_ptr<gchar, decltype(&g_free)> text(raw_text, g_free);
+    gchar *rawText = nullptr;
+    g_object_get(dialog.get(), "text", &rawText, nullptr);
+    std::unique_ptr<gchar, decltype(&g_free)> text(rawText, g_free);
     EXPECT_STREQ(text.get(), "缓存清理完毕");
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog.get())), nullptr);
 

@@ -1,4 +1,4 @@
-#include "sweeper/name_match.h"
+#include "sweeper/name_match.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(ExeNameMatches, IsACaseInsensitiveSubstringTest) {
         {"", "tealink", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(sweeper::exe_name_matches(c.exe, c.family), c.matches)
+        EXPECT_EQ(vorlane::sweeper::exeNameMatches(c.exe, c.family), c.matches)
             << c.exe << " vs " << c.family;
 }
 

@@ -41,7 +41,7 @@ pid_t start(const std::vector<std::string> &argv) {
 }
 
 // The decoy counts as running once its own program has replaced the harness's.
-bool runs_as(pid_t pid, const std::string &name) {
+bool runsAs(pid_t pid, const std::string &name) {
     std::error_code ec;
     auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
     return !ec && exe.filename() == name;
@@ -78,26 +78,26 @@ int main(int argc, char **argv) {
     const std::vector<std::string> decoys(args.begin() + 2, split);
     const std::vector<std::string> sweeper(split + 1, args.end());
 
-    std::vector<pid_t> decoy_pids;
+    std::vector<pid_t> decoyPids;
     for (const auto &path : decoys) {
         const pid_t pid = start({path});
         const std::string name = fs::path(path).filename();
-        if (pid < 0 || !vorlane::test::eventually([&] { return runs_as(pid, name); }, 5000ms)) {
+        if (pid < 0 || !vorlane::test::eventually([&] { return runsAs(pid, name); }, 5000ms)) {
             report << "error decoy " << name << " did not start\n";
             return 1;
         }
-        decoy_pids.push_back(pid);
+        decoyPids.push_back(pid);
     }
 
-    const pid_t sweeper_pid = start(sweeper);
+    const pid_t sweeperPid = start(sweeper);
     int status = 0;
-    if (sweeper_pid < 0 || ::waitpid(sweeper_pid, &status, 0) != sweeper_pid) {
+    if (sweeperPid < 0 || ::waitpid(sweeperPid, &status, 0) != sweeperPid) {
         report << "error sweeper did not run\n";
         return 1;
     }
     report << "sweeper " << outcome(status) << "\n";
     for (size_t i = 0; i < decoys.size(); ++i)
-        report << "decoy " << fs::path(decoys[i]).filename().string() << " " << fate(decoy_pids[i])
+        report << "decoy " << fs::path(decoys[i]).filename().string() << " " << fate(decoyPids[i])
                << "\n";
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "sweeper/process_scan.h"
+#include "sweeper/process_scan.hpp"
 
 #include "tests/support/temp_dir.hpp"
 
@@ -27,12 +27,12 @@ protected:
             writeFile(proc() / pid / "comm", std::string(comm) + "\n");
         if (uids)
             writeFile(proc() / pid / "status", std::string("Name:\t") + (comm ? comm : "") +
-                                                    "\nUmask:\t0022\nState:\tS (sleeping)\n"
-                                                    "Uid:\t" +
-                                                    uids + "\nGid:\t100\t100\t100\t100\n");
+                                                   "\nUmask:\t0022\nState:\tS (sleeping)\n"
+                                                   "Uid:\t" +
+                                                   uids + "\nGid:\t100\t100\t100\t100\n");
     }
     std::vector<pid_t> find(const char *family, pid_t self = 1, uid_t owner = kUser) {
-        auto pids = sweeper::find_processes(proc(), family, self, owner);
+        auto pids = vorlane::sweeper::findProcesses(proc(), family, self, owner);
         std::sort(pids.begin(), pids.end());
         return pids;
     }
@@ -79,7 +79,7 @@ TEST_F(FakeProc, FindsOnlyTheRealUsersOwnProcesses) {
 }
 
 TEST(FindProcesses, MissingProcTreeFindsNothing) {
-    EXPECT_TRUE(sweeper::find_processes("/nonexistent/proc", "Vorlane", 1, kUser).empty());
+    EXPECT_TRUE(vorlane::sweeper::findProcesses("/nonexistent/proc", "Vorlane", 1, kUser).empty());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The real sweeper, each run in its own PID namespace and private XDG folders.
 
 #include "tests/support/eventually.hpp"
-#include "tests/sweeper/sweep_sandbox.h"
-#include "tests/sweeper/x_windows.h"
+#include "tests/sweeper/sweep_sandbox.hpp"
+#include "tests/sweeper/x_windows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using namespace sweeper::test;
+using namespace vorlane::sweeper::test;
 using vorlane::test::eventually;
 using vorlane::test::writeFile;
 
@@ -21,12 +21,12 @@ const std::string kDoneLine = "缓存清理完毕\n";
 class SweeperRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!pid_namespaces_available())
+        if (!pidNamespacesAvailable())
             GTEST_SKIP() << "needs PID namespaces (root): sweeper would end foreign processes";
     }
 
     Report finish(SweepRun &run) {
-        EXPECT_TRUE(run.wait_for_exit(20s)) << "sweeper did not end";
+        EXPECT_TRUE(run.waitForExit(20s)) << "sweeper did not end";
         Report report = run.report();
         EXPECT_EQ(report.error, "");
         EXPECT_EQ(report.sweeper, "exit 0");
@@ -66,7 +66,7 @@ TEST_F(SweeperRun, WaitsThreeSecondsThenTrashesTheCacheAndSaysSo) {
         << "the cache was never taken away";
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3000ms);
     finish(run);
-    EXPECT_TRUE(fs::exists(box.trashed_cache() / "Cache_Data" / "data_0"));
+    EXPECT_TRUE(fs::exists(box.trashedCache() / "Cache_Data" / "data_0"));
     EXPECT_EQ(run.output(), kDoneLine);
 }
 
@@ -100,11 +100,11 @@ TEST_F(SweeperRun, DeletesNothingWhenTheDataFolderIsUnknown) {
 class SweeperRunOnLinkedCache : public SweeperRun, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SweeperRunOnLinkedCache, RemovesTheLinkAndSparesItsTarget) {
-    const bool trash_blocked = GetParam();
+    const bool trashBlocked = GetParam();
     writeFile(box.root() / "elsewhere" / "keep");
     fs::create_directories(box.cache().parent_path());
     fs::create_directory_symlink(box.root() / "elsewhere", box.cache());
-    if (trash_blocked)
+    if (trashBlocked)
         writeFile(box.data() / "Trash"); // a file where the trash folder would be
 
     SweepRun run(box, {});
@@ -112,7 +112,7 @@ TEST_P(SweeperRunOnLinkedCache, RemovesTheLinkAndSparesItsTarget) {
     EXPECT_EQ(run.output(), kDoneLine);
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.cache())));
     EXPECT_TRUE(fs::exists(box.root() / "elsewhere" / "keep"));
-    EXPECT_EQ(fs::is_symlink(box.trashed_cache()), !trash_blocked);
+    EXPECT_EQ(fs::is_symlink(box.trashedCache()), !trashBlocked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trash, SweeperRunOnLinkedCache, ::testing::Values(false, true),
@@ -123,23 +123,23 @@ TEST_F(SweeperRun, ShowsOneMessageBoxAfterTheDeletionAndWaitsForTheUser) {
         GTEST_SKIP() << "no display";
     writeFile(box.cache() / "Cookies");
     RunOptions options;
-    options.with_display = true;
+    options.withDisplay = true;
 
     SweepRun run(box, options);
     std::vector<std::string> windows;
     ASSERT_TRUE(eventually(
         [&] {
-            windows = sweeper_windows_titled("提示");
+            windows = sweeperWindowsTitled("提示");
             return !windows.empty();
         },
         20s))
         << "no message box; sweeper wrote: " << run.output();
     EXPECT_FALSE(fs::exists(box.cache()));
-    EXPECT_TRUE(fs::exists(box.trashed_cache() / "Cookies"));
+    EXPECT_TRUE(fs::exists(box.trashedCache() / "Cookies"));
     EXPECT_EQ(windows.size(), 1u);
-    EXPECT_FALSE(run.wait_for_exit(0ms)) << "sweeper must wait for the message box";
+    EXPECT_FALSE(run.waitForExit(0ms)) << "sweeper must wait for the message box";
 
-    press_return_in(windows.front());
+    pressReturnIn(windows.front());
     finish(run);
     EXPECT_EQ(run.output(), "");
 }

@@ -1,4 +1,4 @@
-#include "tests/sweeper/sweep_sandbox.h"
+#include "tests/sweeper/sweep_sandbox.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,26 +6,26 @@
 #include <fstream>
 #include <sstream>
 
-namespace sweeper::test {
+namespace vorlane::sweeper::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool is_isolated_variable(const std::string &entry, bool with_display) {
+bool isIsolatedVariable(const std::string &entry, bool withDisplay) {
     static const char *const kDropped[] = {"HOME=", "XDG_", "DBUS_SESSION_BUS_ADDRESS="};
     for (const char *prefix : kDropped)
         if (entry.rfind(prefix, 0) == 0)
             return true;
     const bool display = entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0;
-    return display && !with_display;
+    return display && !withDisplay;
 }
 
-std::vector<std::string> run_environment(const Sandbox &box, const RunOptions &options) {
+std::vector<std::string> runEnvironment(const Sandbox &box, const RunOptions &options) {
     std::map<std::string, std::string> vars;
     for (char **e = environ; *e != nullptr; ++e) {
         std::string entry(*e);
         auto eq = entry.find('=');
-        if (eq != std::string::npos && !is_isolated_variable(entry, options.with_display))
+        if (eq != std::string::npos && !isIsolatedVariable(entry, options.withDisplay))
             vars[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
     vars["HOME"] = box.home();
@@ -47,12 +47,12 @@ std::vector<std::string> run_environment(const Sandbox &box, const RunOptions &o
     return env;
 }
 
-std::vector<std::string> harness_command(const Sandbox &box, const RunOptions &options,
-                                         const fs::path &report) {
+std::vector<std::string> harnessCommand(const Sandbox &box, const RunOptions &options,
+                                        const fs::path &report) {
     // --kill-child: should the test give up on the run, killing unshare takes
     // the whole namespace with it.
     std::vector<std::string> argv = {"unshare",      "--pid",     "--fork", "--mount-proc",
-                                     "--kill-child", HARNESS_EXE, report,   box.account_home()};
+                                     "--kill-child", HARNESS_EXE, report,   box.accountHome()};
     for (const auto &name : options.decoys) {
         const fs::path copy = box.bin() / name;
         fs::copy_file(DECOY_EXE, copy, fs::copy_options::overwrite_existing);
@@ -64,29 +64,29 @@ std::vector<std::string> harness_command(const Sandbox &box, const RunOptions &o
     return argv;
 }
 
-ChildProcess::Launch run_launch(const Sandbox &box, const RunOptions &options,
-                                const fs::path &report, const fs::path &output) {
-    return {harness_command(box, options, report), run_environment(box, options), box.work(),
-            output, {}};
+ChildProcess::Launch runLaunch(const Sandbox &box, const RunOptions &options,
+                               const fs::path &report, const fs::path &output) {
+    return {
+        harnessCommand(box, options, report), runEnvironment(box, options), box.work(), output, {}};
 }
 
 } // namespace
 
 Sandbox::Sandbox() {
     for (const auto &dir :
-         {home(), data(), work(), bin(), account_home(), root() / "config", root() / "cache"})
+         {home(), data(), work(), bin(), accountHome(), root() / "config", root() / "cache"})
         fs::create_directories(dir);
     fs::create_directory(root() / "runtime");
     fs::permissions(root() / "runtime", fs::perms::owner_all);
 }
 
 SweepRun::SweepRun(const Sandbox &box, const RunOptions &options)
-    : report_path_(box.root() / "report.txt"), output_path_(box.root() / "stdout.txt"),
-      child_(run_launch(box, options, report_path_, output_path_)) {}
+    : reportPath_(box.root() / "report.txt"), outputPath_(box.root() / "stdout.txt"),
+      child_(runLaunch(box, options, reportPath_, outputPath_)) {}
 
 Report SweepRun::report() const {
     Report report;
-    std::ifstream in(report_path_);
+    std::ifstream in(reportPath_);
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string kind, rest;
@@ -103,11 +103,11 @@ Report SweepRun::report() const {
 }
 
 std::string SweepRun::output() const {
-    std::ifstream in(output_path_);
+    std::ifstream in(outputPath_);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool pid_namespaces_available() {
+bool pidNamespacesAvailable() {
     static const bool available = [] {
         ChildProcess probe({"unshare", "--pid", "--fork", "--mount-proc", "true"});
         return probe.waitFor(10s) == 0;
@@ -115,4 +115,4 @@ bool pid_namespaces_available() {
     return available;
 }
 
-} // namespace sweeper::test
+} // namespace vorlane::sweeper::test

@@ -1,14 +1,14 @@
-#include "tests/sweeper/x_windows.h"
+#include "tests/sweeper/x_windows.hpp"
 
 #include "tests/support/child_process.hpp"
 
 #include <sstream>
 
-namespace sweeper::test {
+namespace vorlane::sweeper::test {
 
 using vorlane::test::captureOutput;
 
-std::vector<std::string> sweeper_windows_titled(const std::string &title) {
+std::vector<std::string> sweeperWindowsTitled(const std::string &title) {
     // The class keeps other programs' windows on the shared display out.
     std::istringstream ids(
         captureOutput({"xdotool", "search", "--onlyvisible", "--classname", "^sweeper$"}));
@@ -20,10 +20,10 @@ std::vector<std::string> sweeper_windows_titled(const std::string &title) {
     return windows;
 }
 
-void press_return_in(const std::string &window) {
+void pressReturnIn(const std::string &window) {
     // Focus set directly rather than asked of the window manager, which may not
     // be ready (or there) yet; the time-out keeps a test from hanging on --sync.
     captureOutput({"timeout", "10", "xdotool", "windowfocus", "--sync", window, "key", "Return"});
 }
 
-} // namespace sweeper::test
+} // namespace vorlane::sweeper::test

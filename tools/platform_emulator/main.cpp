@@ -9,8 +9,7 @@
 // count as the demo account's, and gives that account some ad zones.
 #include "tools/platform_emulator/login_emulator.hpp"
 #include "tools/platform_emulator/platform_emulator.hpp"
-
-#include "tools/page_server/page_server.hpp"
+#include "tools/platform_emulator/site_server.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -104,7 +103,7 @@ int main(int argc, char **argv) {
 
     emulator::PlatformEmulator api(options->apiHost);
     const SiteCopy pages(options->pages, api.origin());
-    test::PageServer site(options->siteHost, pages.folder());
+    emulator::SiteServer site(options->siteHost, pages.folder());
     emulator::LoginEmulator login(api, options->loginHost);
     if (options->demo) {
         api.withAccount([](emulator::Account &account) { seedDemoAccount(account); });

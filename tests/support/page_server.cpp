@@ -1,4 +1,4 @@
-#include "tools/page_server/page_server.hpp"
+#include "tests/support/page_server.hpp"
 
 #include <fstream>
 #include <httplib.h>

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace sweeper::test {
+namespace vorlane::sweeper::test {
 
 namespace fs = std::filesystem;
 using vorlane::test::ChildProcess;
@@ -29,9 +29,9 @@ public:
     fs::path work() const { return root() / "work"; }
     fs::path bin() const { return root() / "bin"; }
     // Mounted over the account's home (from the password file) inside a run.
-    fs::path account_home() const { return root() / "account"; }
+    fs::path accountHome() const { return root() / "account"; }
     fs::path cache() const { return data() / "Vorlane" / "Cache"; }
-    fs::path trashed_cache() const { return data() / "Trash" / "files" / "Cache"; }
+    fs::path trashedCache() const { return data() / "Trash" / "files" / "Cache"; }
 
 private:
     TempDir dir_;
@@ -40,7 +40,7 @@ private:
 struct RunOptions {
     std::vector<std::string> decoys; // names of decoy processes started beside sweeper
     std::vector<std::string> args;   // passed to sweeper
-    bool with_display = false;       // else DISPLAY and WAYLAND_DISPLAY are unset
+    bool withDisplay = false;        // else DISPLAY and WAYLAND_DISPLAY are unset
     // Applied last; nullopt unsets the variable.
     std::vector<std::pair<std::string, std::optional<std::string>>> env;
 };
@@ -59,19 +59,19 @@ class SweepRun {
 public:
     SweepRun(const Sandbox &box, const RunOptions &options);
 
-    bool wait_for_exit(std::chrono::milliseconds timeout) {
+    bool waitForExit(std::chrono::milliseconds timeout) {
         return child_.waitFor(timeout).has_value();
     }
     Report report() const;
     std::string output() const; // sweeper's standard output
 
 private:
-    fs::path report_path_;
-    fs::path output_path_;
+    fs::path reportPath_;
+    fs::path outputPath_;
     ChildProcess child_;
 };
 
 // Whether this user may make PID namespaces (root, or CI).
-bool pid_namespaces_available();
+bool pidNamespacesAvailable();
 
-} // namespace sweeper::test
+} // namespace vorlane::sweeper::test

@@ -2,11 +2,11 @@
 
 #include <string>
 
-namespace sweeper {
+namespace vorlane::sweeper {
 
 // Moves the folder at `path` to the desktop's trash where it can, else deletes
 // it. A symbolic link in its place goes as the link itself. True when the
 // folder was there and is gone.
-bool dispose_of(const std::string &path);
+bool disposeOf(const std::string &path);
 
-} // namespace sweeper
+} // namespace vorlane::sweeper

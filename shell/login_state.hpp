@@ -6,13 +6,11 @@ namespace vorlane {
 // The signed-in account as the platform knows it: its cookies joined by "; "
 // (sent as the Cookie header) and the value of "_tb_token_" (sent as the
 // parameter of that name). Empty until the first login; the login window
-// replaces both at every completed capture. User-interface thread only.
+// replaces both at every completed capture. The program owns the one state
+// and its host hands it to the subsystems. User-interface thread only.
 struct LoginState {
     std::string cookie;
     std::string token;
 };
-
-// The one login state of the process.
-LoginState &loginState();
 
 } // namespace vorlane

@@ -1,27 +1,24 @@
 #pragma once
-
 #include "base/unique_fd.hpp"
 
 #include <dirent.h>
-
 #include <memory>
 
-namespace sweeper {
+namespace vorlane {
 
-using vorlane::UniqueFd;
-
-struct DirCloser {
+struct DirClose {
     void operator()(DIR *dir) const { ::closedir(dir); }
 };
-using DirPtr = std::unique_ptr<DIR, DirCloser>;
+// Owns an open directory listing.
+using DirPtr = std::unique_ptr<DIR, DirClose>;
 
-// Opens a directory stream over `fd`. On success the stream owns the
+// A listing over an open folder descriptor. On success the listing owns the
 // descriptor; on failure `fd` keeps it.
-inline DirPtr open_dir_stream(UniqueFd &fd) {
+inline DirPtr openDirectory(UniqueFd &fd) {
     DirPtr dir(::fdopendir(fd.get()));
     if (dir)
         fd.release();
     return dir;
 }
 
-} // namespace sweeper
+} // namespace vorlane

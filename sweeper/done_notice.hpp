@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace sweeper {
+namespace vorlane::sweeper {
 
 inline constexpr const char *kDoneText = "缓存清理完毕";
 inline constexpr const char *kDoneCaption = "提示";
@@ -16,10 +16,10 @@ struct WidgetDestroy {
 using ToplevelPtr = std::unique_ptr<GtkWidget, WidgetDestroy>;
 
 // The message box that says the cache was cleaned: no owner window, one OK button.
-ToplevelPtr make_done_dialog();
+ToplevelPtr makeDoneDialog();
 
 // Shows that message box and waits until the user closes it. Without a
 // display the text goes to standard output instead.
-void announce_done();
+void announceDone();
 
-} // namespace sweeper
+} // namespace vorlane::sweeper
