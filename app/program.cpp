@@ -44,8 +44,13 @@ int runMainRole(int &argc, char **&argv, const std::function<void(MainWindow &)>
     // Ports of earlier runs that died; no live process answers on them.
     removeStalePorts(*runtime);
     keepFreedMemoryForReuse();
+    // The window class the desktop entry's StartupWMClass names, whatever
+    // the executable is called, so docks group the windows with the launcher.
+    g_set_prgname("vorlane");
+    gdk_set_program_class("Vorlane");
     gtk_init(&argc, &argv);
     g_set_application_name("禾风淘客助手");
+    gtk_window_set_default_icon_name("com.vorlane.Vorlane");
     std::optional<AppFolders> folders = AppFolders::resolve();
     if (!folders) {
         sayAndLog("not started: no home folder is known (set HOME or XDG_DATA_HOME).");
@@ -56,7 +61,7 @@ int runMainRole(int &argc, char **&argv, const std::function<void(MainWindow &)>
         appLog("the program's folders stay open to others: " + why);
     const HostSettings hosts = HostSettings::load(folders->config);
     {
-        BrowserEnvironment browser(hosts, *folders, executableFolder() + "/webext");
+        BrowserEnvironment browser(hosts, *folders, extensionFolder());
         LoginState login;
         MainWindow main(*mailbox, browser, hosts, *folders, login);
         addSubsystems(main);

@@ -70,8 +70,24 @@ std::string executableFolder() {
     return error ? std::string(".") : exe.parent_path().string();
 }
 
+ProgramLayout ProgramLayout::around(const std::string &exeFolder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    auto pick = [&](const char *beside, const char *installed) {
+        const std::string here = exeFolder + "/" + beside;
+        if (fs::is_directory(here, error))
+            return here;
+        return fs::path(exeFolder + "/" + installed).lexically_normal().string();
+    };
+    return {pick("skin", VORLANE_BUNDLE_FROM_BIN), pick("webext", VORLANE_EXTENSIONS_FROM_BIN)};
+}
+
 std::string bundleFolder() {
-    return executableFolder() + "/skin";
+    return ProgramLayout::around(executableFolder()).bundle;
+}
+
+std::string extensionFolder() {
+    return ProgramLayout::around(executableFolder()).extensions;
 }
 
 } // namespace vorlane

@@ -31,9 +31,20 @@ struct AppFolders {
                                              const AccountHome &home = passwdHome);
 };
 
-// The folder of the running executable; the page bundle ("skin") and the
-// web-process extension ("webext") are installed beside it.
+// The folder of the running executable (links resolved).
 std::string executableFolder();
+
+// Where the page bundle and the web-process extension folder are, for an
+// executable in exeFolder: beside it as "skin" and "webext" (the build
+// folder), else at their places in the installed tree, relative to the
+// executable so that a moved prefix still works.
+struct ProgramLayout {
+    std::string bundle;
+    std::string extensions;
+    static ProgramLayout around(const std::string &exeFolder);
+};
+
 std::string bundleFolder();
+std::string extensionFolder();
 
 } // namespace vorlane

@@ -15,7 +15,7 @@ cd "$root"
 
 subsystems=" platform sheet store login broadcast "
 # What a subsystem may include from shell: the host API, then the widgets.
-host_api=" shell/subsystem_host.hpp shell/host_settings.hpp shell/login_state.hpp shell/user_agent.hpp "
+host_api=" shell/subsystem_host.hpp shell/host_settings.hpp shell/login_state.hpp shell/user_agent.hpp shell/toplevel_ptr.hpp "
 shared_widgets=" shell/skinned_window.hpp shell/popup_window.hpp "
 
 rank() {

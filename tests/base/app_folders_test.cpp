@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +62,35 @@ TEST(AppFolders, GroupStoreAndConfigShareTheBases) {
     EXPECT_EQ(folders->group, "/h/.local/share/Vorlane/Group");
     EXPECT_EQ(folders->store, "/h/.local/share/Vorlane");
     EXPECT_EQ(folders->config, "/c/Vorlane");
+}
+
+// The build folder holds "skin" and "webext" beside the program; an installed
+// prefix holds them under share/ and lib/, found from bin/ wherever the prefix
+// was moved, each part on its own.
+TEST(ProgramLayout, BesideTheProgramElseInTheInstalledPrefix) {
+    namespace fs = std::filesystem;
+    char name[] = "/tmp/layoutXXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const fs::path prefix = name;
+    const std::string bin = (prefix / "bin").string();
+    fs::create_directories(bin);
+
+    auto installed = vorlane::ProgramLayout::around(bin);
+    EXPECT_EQ(installed.bundle, (prefix / "share/vorlane/skin").string());
+    EXPECT_TRUE(installed.extensions.starts_with((prefix / "lib").string() + "/"));
+    EXPECT_TRUE(installed.extensions.ends_with("/vorlane/webext")) << installed.extensions;
+    EXPECT_EQ(installed.extensions.find(".."), std::string::npos);
+
+    fs::create_directory(bin + "/skin");
+    auto mixed = vorlane::ProgramLayout::around(bin);
+    EXPECT_EQ(mixed.bundle, bin + "/skin");
+    EXPECT_EQ(mixed.extensions, installed.extensions);
+
+    fs::create_directory(bin + "/webext");
+    auto build = vorlane::ProgramLayout::around(bin);
+    EXPECT_EQ(build.bundle, bin + "/skin");
+    EXPECT_EQ(build.extensions, bin + "/webext");
+    fs::remove_all(prefix);
 }
 
 } // namespace

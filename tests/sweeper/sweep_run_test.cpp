@@ -144,4 +144,19 @@ TEST_F(SweeperRun, ShowsOneMessageBoxAfterTheDeletionAndWaitsForTheUser) {
     EXPECT_EQ(run.output(), "");
 }
 
+// The installed names: the program's is ended; the cleaner's own is not, so a
+// cleaner never ends itself or a second one running beside it.
+TEST_F(SweeperRun, EndsTheInstalledProgramButNeverTheInstalledCleaner) {
+    const std::map<std::string, std::string> expected = {
+        {INSTALLED_PROGRAM_NAME, "ended"},
+        {INSTALLED_SWEEPER_NAME, "running"},
+    };
+    RunOptions options;
+    for (const auto &[name, fate] : expected)
+        options.decoys.push_back(name);
+
+    SweepRun run(box, options);
+    EXPECT_EQ(finish(run).decoys, expected);
+}
+
 } // namespace

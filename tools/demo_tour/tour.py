@@ -3,6 +3,7 @@
 one), against the platform emulator, walking through the main job.
 
     tour.py --bin DIR [--out DIR] [--skin DIR] [--timeout S] [--pace S]
+    tour.py --bin PREFIX/bin --tools BUILD/bin [--out DIR]   (an installed tree)
 
 DIR holds the programs (Vorlane, platform_emulator, x11shot, testchat); the
 page bundle is DIR/skin unless --skin names it. The workbench runs the steps
@@ -16,6 +17,7 @@ landed.
 import argparse
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -360,15 +362,36 @@ class Tour:
         return 0 if all_ok and len(self.shots) >= (7 if self.broadcast_available else 6) else 1
 
 
+def installed_bin(args):
+    """--bin PREFIX/bin of an installed tree: a folder of links to the
+    installed program (which finds its own parts) and to the build's tools."""
+    if os.path.exists(os.path.join(args.bin, 'Vorlane')) or \
+            not os.path.exists(os.path.join(args.bin, 'vorlane')):
+        return args.bin
+    links = os.path.join(args.out, 'bin')
+    shutil.rmtree(links, ignore_errors=True)
+    os.makedirs(links)
+    os.symlink(os.path.abspath(os.path.join(args.bin, 'vorlane')), os.path.join(links, 'Vorlane'))
+    for tool in ('platform_emulator', 'x11shot', 'testchat'):
+        if os.path.exists(os.path.join(args.tools, tool)):
+            os.symlink(os.path.abspath(os.path.join(args.tools, tool)), os.path.join(links, tool))
+    args.skin = args.skin or os.path.join(args.bin, '..', 'share', 'vorlane', 'skin')
+    return links
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--bin', required=True, help='the folder of the programs')
+    parser.add_argument('--tools', default=None, help='the emulator and x11shot, for an installed --bin')
     parser.add_argument('--out', default=None, help='where the screenshots and the log go')
     parser.add_argument('--skin', default=None, help='the page bundle (default: BIN/skin)')
     parser.add_argument('--timeout', type=int, default=240)
     parser.add_argument('--pace', type=float, default=0, help='seconds to pause between steps, to watch them')
     args = parser.parse_args()
-    args.out = args.out or os.path.join(args.bin, '..', 'tour')
+    installed = not os.path.exists(os.path.join(args.bin, 'Vorlane'))
+    args.out = args.out or (os.path.abspath('tour') if installed else os.path.join(args.bin, '..', 'tour'))
+    args.tools = args.tools or args.bin
+    args.bin = installed_bin(args)
     args.skin = os.path.abspath(args.skin or os.path.join(args.bin, 'skin'))
     sys.dont_write_bytecode = True
     tour = Tour(args)
