@@ -56,6 +56,9 @@ if [[ -n "${VORLANE_DEMO:-}" ]]; then
   read -r api site login <"$hosts"
   export VORLANE_API_URL=${api#api=} VORLANE_SITE_URL=${site#site=}
   export VORLANE_HOME_URL=$VORLANE_API_URL VORLANE_LOGIN_URL=${login#login=}
+  # The emulator's short links stand in for the real short-link hosts.
+  deal_host=${VORLANE_API_URL#*://}
+  export VORLANE_DEAL_HOSTS=${deal_host%%[:/]*}
   echo "Demo mode: platform emulated at $VORLANE_API_URL, maker's site at $VORLANE_SITE_URL,"
   echo "account sign-in at $VORLANE_LOGIN_URL (any account and password)"
   "$bin/Vorlane" "$@"

@@ -125,9 +125,11 @@ constexpr uint32_t Counts = 9212;
 constexpr uint32_t Settings = 9213;
 constexpr uint32_t SaveSettings = 9214;
 constexpr uint32_t MissedRuns = 9215;
+constexpr uint32_t AddDeal = 9216;
+constexpr uint32_t Deals = 9217;
 } // namespace store_command
 
-inline constexpr std::array<Command, 15> kStoreCommands{{
+inline constexpr std::array<Command, 17> kStoreCommands{{
     {"addCampaign", store_command::AddCampaign, Delivery::Sent, Parameter::Text, Result::Carried},
     {"campaigns", store_command::Campaigns, Delivery::Sent, Parameter::None, Result::Carried},
     {"removeCampaign", store_command::RemoveCampaign, Delivery::Sent, Parameter::Text,
@@ -146,6 +148,25 @@ inline constexpr std::array<Command, 15> kStoreCommands{{
     {"settings", store_command::Settings, Delivery::Sent, Parameter::None, Result::Carried},
     {"saveSettings", store_command::SaveSettings, Delivery::Sent, Parameter::Text, Result::Carried},
     {"missedRuns", store_command::MissedRuns, Delivery::Sent, Parameter::None, Result::Carried},
+    {"addDeal", store_command::AddDeal, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"deals", store_command::Deals, Delivery::Sent, Parameter::Text, Result::Carried},
+}};
+
+// The deal commands: a third global of our own, only in the bundle's pages.
+// Short links are followed off the window's thread; the answers come back
+// to the asking page through its function vorlaneDealResolved.
+inline constexpr std::string_view kDealGlobal = "VorlaneDeals";
+
+namespace deal_command {
+constexpr uint32_t Resolve = 9301;
+constexpr uint32_t Cancel = 9302;
+constexpr uint32_t Hosts = 9303;
+} // namespace deal_command
+
+inline constexpr std::array<Command, 3> kDealCommands{{
+    {"resolve", deal_command::Resolve, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"cancel", deal_command::Cancel, Delivery::Sent, Parameter::Text, Result::Carried},
+    {"hosts", deal_command::Hosts, Delivery::Sent, Parameter::None, Result::Carried},
 }};
 
 constexpr int parameterCount(Parameter p) {

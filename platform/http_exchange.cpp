@@ -175,8 +175,10 @@ HttpOutcome performExchange(const HttpRequest &request) {
         if (isRedirect(hop.status) && !hop.location.empty()) {
             if (!request.followRedirects)
                 return HttpFailure{"redirect answer to a post that does not follow"};
-            if (redirects == kMaxRedirects)
+            if (redirects == request.maxRedirects)
                 return HttpResponse{hop.status, {}, {}, url, redirects};
+            if (request.allowRedirect && !request.allowRedirect(hop.location))
+                return HttpFailure{"redirect to a host that is not allowed"};
             post = post && keepsMethod(hop.status);
             url = hop.location;
             continue;

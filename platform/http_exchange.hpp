@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -22,6 +23,9 @@ inline constexpr std::size_t kMaxPicture = 20u << 20;
 
 // One HTTP exchange, described completely before it starts so that it can
 // run away from the user-interface thread.
+// Redirects followed by this loop, not by the library.
+inline constexpr int kMaxRedirects = 14;
+
 struct HttpRequest {
     std::string url;
     std::string userAgent;
@@ -29,6 +33,10 @@ struct HttpRequest {
     std::optional<std::string> body;        // a POST when present
     std::optional<std::string> contentType; // none: no Content-Type line at all
     bool followRedirects = true;
+    int maxRedirects = kMaxRedirects;
+    // Asked before each redirect is followed (absolute address); a refused
+    // hop ends the exchange as a failure. None: every http(s) hop is taken.
+    std::function<bool(const std::string &url)> allowRedirect;
     ExchangeLimits limits;
     ExchangeCancel *cancel = nullptr; // none: runs to its end or its time-out
 };
@@ -47,12 +55,10 @@ struct HttpFailure {
 
 using HttpOutcome = std::variant<HttpResponse, HttpFailure>;
 
-// Redirects followed by this loop, not by the library.
-inline constexpr int kMaxRedirects = 14;
-
 // Runs the exchange to its end with a handle of its own (no cookies or
-// connections outlive it). Redirects, when followed, go at most 14 deep; a
-// 15th redirect answer ends the exchange with an empty body. The cookie goes
+// connections outlive it). Redirects, when followed, go at most maxRedirects
+// deep (14 by default); one more redirect answer ends the exchange with an
+// empty body and that redirect's status. The cookie goes
 // only to the scheme, host and port of the address requested, never to a
 // redirect that leaves them. Failures: no connection, a broken one, a final
 // answer outside 2xx, a redirect when not following, a scheme other than http

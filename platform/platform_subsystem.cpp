@@ -1,5 +1,7 @@
 #include "platform/platform_subsystem.hpp"
 
+#include "platform/deal_commands.hpp"
+#include "platform/deal_settings.hpp"
 #include "platform/picture_sweep.hpp"
 #include "platform/platform_commands.hpp"
 
@@ -10,6 +12,8 @@
 #include "shell/login_state.hpp"
 #include "shell/subsystem_host.hpp"
 #include "shell/user_agent.hpp"
+
+#include <cstdlib>
 
 namespace vorlane {
 
@@ -29,6 +33,10 @@ void addPlatformCommands(SubsystemHost &host, PlatformSettings settings) {
                                          ("no browser started: " + opened.error()).c_str());
                     }};
     addPlatformHandlers(host.dispatcher(), std::move(session), std::move(hooks));
+    auto extra = extraDealHosts(std::getenv("VORLANE_DEAL_HOSTS"), host.folders().config);
+    addDealHandlers(host.dispatcher(),
+                    {dealHostsWith(extra), extra, userAgent(),
+                     [&host](uint32_t page) { return host.scriptRunnerForPage(page); }});
 }
 
 } // namespace vorlane

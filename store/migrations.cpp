@@ -8,7 +8,7 @@ namespace vorlane::store {
 namespace {
 
 // Each entry takes the schema from the version before it to its own.
-constexpr std::array<const char *, 3> kSteps{
+constexpr std::array<const char *, 4> kSteps{
     // 1: campaigns, the delivery log and settings.
     R"SQL(
     CREATE TABLE campaigns(
@@ -52,6 +52,17 @@ constexpr std::array<const char *, 3> kSteps{
     // history and the duplicate guard still sees them.
     R"SQL(
     ALTER TABLE campaigns ADD COLUMN removed_at INTEGER;
+    )SQL",
+    // 4: converted deal messages, for the 转链 tab's history.
+    R"SQL(
+    CREATE TABLE deals(
+        id INTEGER PRIMARY KEY,
+        at INTEGER NOT NULL,
+        original TEXT NOT NULL,
+        converted TEXT NOT NULL,
+        items INTEGER NOT NULL,
+        commission TEXT NOT NULL DEFAULT '');
+    CREATE INDEX deals_by_time ON deals(at);
     )SQL",
 };
 

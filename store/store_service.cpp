@@ -1,5 +1,6 @@
 #include "store/store_service.hpp"
 
+#include "store/deal_history.hpp"
 #include "store/pacing.hpp"
 #include "store/schedule.hpp"
 #include "store/store_json.hpp"
@@ -63,6 +64,8 @@ std::string StoreService::handle(uint32_t number, std::string_view argument) {
         {cmd::Settings, &StoreService::settings},
         {cmd::SaveSettings, &StoreService::saveSettings},
         {cmd::MissedRuns, &StoreService::missedRuns},
+        {cmd::AddDeal, &StoreService::addDeal},
+        {cmd::Deals, &StoreService::deals},
     }};
     static_assert(
         [] {
@@ -264,6 +267,14 @@ Pacing StoreService::pacingOf(const Json &arg) {
     if (!campaign)
         throw BadArgument("no such campaign");
     return pacingFromJson(campaign->plan.pacingJson).value_or(Pacing{});
+}
+
+Json StoreService::addDeal(const Json &arg, Seconds now) {
+    return addDealJson(store_.database(), arg, now);
+}
+
+Json StoreService::deals(const Json &arg, Seconds) {
+    return dealsJson(store_.database(), arg);
 }
 
 } // namespace vorlane::store

@@ -50,6 +50,8 @@ private:
     Json settings(const Json &arg, Seconds now);
     Json saveSettings(const Json &arg, Seconds now);
     Json missedRuns(const Json &arg, Seconds now);
+    Json addDeal(const Json &arg, Seconds now);
+    Json deals(const Json &arg, Seconds now);
 
     Json currentSettings();
     Pacing pacingOf(const Json &arg);

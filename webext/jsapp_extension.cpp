@@ -171,8 +171,10 @@ void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *page, WebKit
     const guint64 id = webkit_web_page_get_id(page);
     install(context.get(), kCommands, "TApp", id);
     // The local store is the program's own: the maker's site does not get it.
-    if (state->origins.isBundlePage(webkit_frame_get_uri(frame)))
+    if (state->origins.isBundlePage(webkit_frame_get_uri(frame))) {
         install(context.get(), kStoreCommands, kStoreGlobal, id);
+        install(context.get(), kDealCommands, kDealGlobal, id);
+    }
 }
 
 } // namespace

@@ -7,12 +7,13 @@ import { BroadcastRunner } from './logic/broadcast_run.js';
 import { readCompletion } from './logic/completion.js';
 import * as account from './ui/account.js';
 import * as search from './ui/search.js';
+import * as deals from './ui/deals.js';
 import * as importer from './ui/import.js';
 import * as report from './ui/report.js';
 import * as broadcast from './ui/broadcast.js';
 import * as history from './ui/history.js';
 
-const views = { account, search, import: importer, report, broadcast, history };
+const views = { account, search, deals, import: importer, report, broadcast, history };
 const shown = new Set();
 let current = '';
 

@@ -33,6 +33,7 @@ std::string fromGbk(const std::string &bytes) {
 void PlatformEmulator::routes() {
     controlRoutes();
     landingRoutes();
+    dealRoutes();
     get("/common/adzone/newSelfAdzone2.json", &PlatformEmulator::siteList);
     post("/common/site/generalize/guideAdd.json", &PlatformEmulator::createSite);
     post("/common/adzone/selfAdzoneCreate.json", &PlatformEmulator::createAdzone);
@@ -88,6 +89,9 @@ void PlatformEmulator::auctionCode(const httplib::Request &req, httplib::Respons
     std::lock_guard lock(mutex_);
     if (item == 0)
         return reply(res, refusal("商品不存在"));
+    // Ids ending in 4040 stand for items whose sellers left the programme.
+    if (std::to_string(item).ends_with("4040"))
+        return reply(res, refusal("该商品不支持推广"));
     if (!account_.hasAdzone(site, adzone))
         return reply(res, refusal("推广位不存在"));
     reply(res, envelope(emulator::auctionCode(std::to_string(item), account_.pid(site, adzone))));

@@ -42,6 +42,9 @@ std::string money(double value) {
 }
 
 bool matches(const Item &item, const std::string &query) {
+    // An item's address or id finds that item, as on the platform.
+    if (query.find(std::to_string(item.id)) != std::string::npos)
+        return true;
     std::istringstream words(query);
     std::string word;
     bool any = false;

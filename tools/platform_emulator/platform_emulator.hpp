@@ -100,6 +100,7 @@ private:
     void controlRoutes();
     void landingRoutes();
     void homeRoutes();
+    void dealRoutes();
     // Records a request that no switch or session check answers.
     void remember(const httplib::Request &req);
     void completeSignIn(const httplib::Request &req, httplib::Response &res);

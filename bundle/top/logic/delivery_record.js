@@ -40,7 +40,7 @@ export function campaignOf(items, targets, template, { pacing = {}, schedule = {
   return {
     name: name || campaignName(items, now),
     template,
-    items: items.map(item => ({ id: String(item.id), ...Object.fromEntries(kept.map(field => [field, String(item[field] ?? '')])) })),
+    items: items.map(item => ({ id: String(item.id), ...Object.fromEntries(kept.map(field => [field, String(item[field] ?? '')])), ...(item.message ? { message: String(item.message) } : {}) })),
     targets: targets.map(target => ({ kind: target.kind, name: target.name })),
     pacing,
     schedule,

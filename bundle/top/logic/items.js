@@ -88,7 +88,9 @@ export function readLink(reply) {
 
 // Fills {title} {price} {coupon} {commission} {taoToken} {shortUrl}; other
 // braces stay as typed.
+// A converted deal message (item.message) goes out as it is.
 export function fillTemplate(template, item) {
+  if (item?.message) return String(item.message);
   return String(template).replace(/\{(\w+)\}/g, (whole, name) =>
     TEMPLATE_FIELDS.includes(name) ? String(item?.[name] ?? '') : whole);
 }
@@ -103,5 +105,6 @@ export function missingFields(template, item) {
 
 // Whether an item needs a promotion link before a message can use it.
 export function needsLink(template, item) {
+  if (item?.message) return false;
   return missingFields(template, item).some(name => name === 'taoToken' || name === 'shortUrl');
 }
