@@ -31,6 +31,14 @@ class ChatLog:
                 counts[message.get('title')] = counts.get(message.get('title'), 0) + 1
         return counts
 
+    def since(self, baseline):
+        """The texts each chat sent after it had sent baseline[chat]."""
+        texts = {}
+        for message in self.messages():
+            if message.get('sent'):
+                texts.setdefault(message.get('title'), []).append(message['sent'])
+        return {title: sent[baseline.get(title, 0):] for title, sent in texts.items()}
+
     def total(self):
         return sum(self.per_chat().values())
 

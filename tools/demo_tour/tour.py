@@ -15,6 +15,7 @@ every tab and prints each step's outcome. Exit status 0 only when every step
 landed.
 """
 import argparse
+import deal_message
 import json
 import os
 import shutil
@@ -75,6 +76,7 @@ class Tour:
         self.phase = 'main'
         self.tour_env = {}
         self.chat_baseline = {}
+        self.deal_links = {}
         self.routes = {
             '/plan': lambda body: self.plan(),
             '/step': self.step,
@@ -103,11 +105,15 @@ class Tour:
                 'planDelayMs': 4000,
                 'slowPacing': {'pace-min': 20, 'pace-max': 20, 'guard-hours': 0},
             }
+        plan['deals'] = {'text': deal_message.text(self.api), 'statuses': deal_message.STATUSES}
         return plan
 
-    def emulator_paths(self):
+    def emulator_requests(self):
         with urllib.request.urlopen(self.api + '/_emulator/requests', timeout=5) as reply:
-            return [seen['path'] for seen in json.load(reply)]
+            return json.load(reply)
+
+    def emulator_paths(self):
+        return [seen['path'] for seen in self.emulator_requests()]
 
     def record(self, name, ok, detail, seconds=0.0):
         self.steps[name] = {**self.steps.get(name, {}), 'ok': ok, 'detail': detail, 'seconds': seconds}
@@ -125,6 +131,7 @@ class Tour:
         self.ended.add(name)
         self.wait_for_helpers()
         started = self.steps.setdefault(name, {'requests': 0, 'started': time.monotonic()})
+        started['page'] = body
         ok, detail = bool(body.get('ok')), str(body.get('detail', ''))
         missing = verdicts.emulator_evidence(name, self.emulator_paths()[started['requests']:])
         if missing:
@@ -343,6 +350,7 @@ class Tour:
         server = loopback.serve(self.handle, log)
         self.tour_env = {'VORLANE_API_URL': self.api, 'VORLANE_HOME_URL': self.api,
                          'VORLANE_LOGIN_URL': self.login or self.api, 'VORLANE_SITE_URL': '',
+                         'VORLANE_DEAL_HOSTS': deal_message.deal_host(self.api),
                          'VORLANE_TOUR': f'http://127.0.0.1:{server.server_port}'}
         log(f'启动禾风淘客助手（{self.bin}/Vorlane），演示开始：')
         # The program's own messages (and GTK's) go to a log beside the shots.
@@ -359,7 +367,7 @@ class Tour:
         all_ok = report.summary(log, planned, self.steps, finished=finished,
                                 not_available=[n for n in ('sign-in', 'broadcast') if n not in planned],
                                 app_log=self.app_log.name, shots=self.shots)
-        return 0 if all_ok and len(self.shots) >= (7 if self.broadcast_available else 6) else 1
+        return 0 if all_ok and len(self.shots) >= (8 if self.broadcast_available else 7) else 1
 
 
 def installed_bin(args):

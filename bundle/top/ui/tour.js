@@ -7,6 +7,7 @@ import * as account from './account.js';
 import * as search from './search.js';
 import * as importer from './import.js';
 import * as report from './report.js';
+import * as deals from './deals.js';
 import { fieldDateTime } from '../logic/time.js';
 
 const LOOPBACK = /^http:\/\/127\.\d+\.\d+\.\d+:\d+$/;
@@ -46,6 +47,7 @@ export async function run(address, ctx) {
     await step('resume', () => resumeRun(ctx, shot));
     ctx.go('history');
     await shot('history');
+    await dealSteps(ctx, plan, step, shot);
     await post('/done', {});
     return;
   }
@@ -149,30 +151,8 @@ export async function run(address, ctx) {
 
   if (plan.broadcast) {
     const runner = ctx.broadcasts;
-    await step('broadcast', async () => {
-      // Showing the tab reads the groups and chats again.
-      ctx.go('broadcast');
-      // One templated message: the searched item, to the planned targets.
-      for (const item of ctx.basket.items) if (item.id !== first?.id) ctx.basket.remove(item.id);
-      for (const target of plan.broadcast.targets) {
-        const box = document.querySelector(`[data-target="${CSS.escape(target)}"]`);
-        if (!box) return { ok: false, detail: `没有找到目标 ${target}` };
-        if (!box.checked) box.click();
-      }
-      const template = document.getElementById('template');
-      template.value = plan.broadcast.template;
-      template.dispatchEvent(new Event('input'));
-      // A short pacing gap, set as a user would, so the tour stays brief.
-      document.getElementById('pacing').open = true;
-      setFields(plan.broadcast.pacing);
-      const done = runner.nextEnded();
-      document.getElementById('send-start').click();
-      const queue = await within(done, plan.broadcast.timeoutMs);
-      if (!queue) return { ok: false, detail: runner.queue ? '没有按时发完' : '没有开始' };
-      const p = queue.progress;
-      document.getElementById('send-log')?.closest('.card')?.scrollIntoView();
-      return { ok: queue.state === 'done' && p.landed === p.total, detail: `送达 ${p.landed} / ${p.total}，失败 ${p.failed}` };
-    });
+    // One templated message: the searched item, to the planned targets.
+    await step('broadcast', () => broadcastOne(ctx, plan, first?.id));
     await step('plan', async () => {
       // The same message saved as a plan that runs by itself a few seconds
       // from now: the duplicate guard passes every target over.
@@ -214,7 +194,77 @@ export async function run(address, ctx) {
   }
   ctx.go('history');
   await shot('history');
+  await dealSteps(ctx, plan, step, shot);
   await post('/done', {});
+}
+
+// Sends the basket's item `keep` (the others taken out) to the planned
+// targets, with a short pacing gap set as a user would, so the tour stays
+// brief.
+async function broadcastOne(ctx, plan, keep) {
+  const runner = ctx.broadcasts;
+  // Showing the tab reads the groups and chats again.
+  ctx.go('broadcast');
+  for (const item of ctx.basket.items) if (item.id !== keep) ctx.basket.remove(item.id);
+  for (const target of plan.broadcast.targets) {
+    const box = document.querySelector(`[data-target="${CSS.escape(target)}"]`);
+    if (!box) return { ok: false, detail: `没有找到目标 ${target}` };
+    if (!box.checked) box.click();
+  }
+  const template = document.getElementById('template');
+  template.value = plan.broadcast.template;
+  template.dispatchEvent(new Event('input'));
+  document.getElementById('pacing').open = true;
+  setFields(plan.broadcast.pacing);
+  const done = runner.nextEnded();
+  document.getElementById('send-start').click();
+  const queue = await within(done, plan.broadcast.timeoutMs);
+  if (!queue) return { ok: false, detail: runner.queue ? '没有按时发完' : '没有开始' };
+  const p = queue.progress;
+  document.getElementById('send-log')?.closest('.card')?.scrollIntoView();
+  return { ok: queue.state === 'done' && p.landed === p.total, detail: `送达 ${p.landed} / ${p.total}，失败 ${p.failed}` };
+}
+
+// 转链: a pasted deal message (an item link, a short link, another
+// publisher's tao-token) made the user's own, the token dropped, handed to
+// 群发 and, with chats to send to, broadcast.
+async function dealSteps(ctx, plan, step, shot) {
+  if (!plan.deals) return;
+  let queued = null;
+  await step('deals', async () => {
+    // Started again, the program knows the ad zone the links are made for
+    // only once it has been checked, as a user does on the 账号 tab.
+    if (plan.phase === 'resume') {
+      ctx.go('account');
+      const status = await account.check();
+      if (status.value !== 1) return { ok: false, detail: `推广位：${status.label}` };
+    }
+    ctx.go('deals');
+    const shown = await within(deals.convert(plan.deals.text), 30000);
+    if (!shown) return { ok: false, detail: '30 秒内没有转完' };
+    const card = document.querySelector('#deal-results [data-deal]');
+    if (!card) return { ok: false, detail: document.getElementById('deal-status').textContent || '没有转换结果' };
+    const statuses = () => [...card.querySelectorAll('.deal-item')].map(row => row.dataset.status);
+    const before = statuses().join('、');
+    // The foreign token cannot be made the user's own: it is taken out.
+    const dropToken = [...document.querySelectorAll('#deal-results .deal-item[data-status="token"] button')][0];
+    dropToken?.click();
+    const held = Boolean(document.querySelector('#deal-results [data-held]'));
+    await shot('deals');
+    const queue = document.querySelector('#deal-results [data-act="queue"]');
+    if (queue && !queue.disabled) queue.click();
+    // The text handed to 群发 is the converted message as it will go out.
+    queued = ctx.basket.items.find(item => item.message) ?? null;
+    const converted = queued?.message ?? '';
+    const expected = plan.deals.statuses.join('、');
+    return { ok: before === expected && Boolean(dropToken) && !held && Boolean(queued),
+      detail: `${before}${held ? '；仍不能发出' : ''}${queued ? '；已加入群发' : '；没有加入群发'}`, converted };
+  });
+  if (!plan.broadcast) return;
+  await step('deal-broadcast', async () => {
+    if (!queued) return { ok: false, detail: '没有可群发的线报' };
+    return broadcastOne(ctx, plan, queued.id);
+  });
 }
 
 // Ready for a screenshot: the tab's fonts and pictures loaded, and painted.
